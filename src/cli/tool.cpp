@@ -1,0 +1,171 @@
+#include "cli/tool.h"
+
+#include "tree/detached_view.h"
+#include "tree/errors.h"
+#include "tree/tree.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vornell {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vornell-tool COMMAND ARGS\n"
+    "  tree IN\n"
+    "  save IN OUT\n"
+    "  import-tree IN TREE OUT [--node PATH]\n";
+
+struct TCommandLine
+{
+    std::string Command;
+    std::vector<std::string> Args;
+    std::optional<std::string> NodePath;
+};
+
+struct TCommandShape
+{
+    std::size_t ArgCount;
+    bool TakesNode;
+};
+
+const std::map<std::string, TCommandShape> kCommands = {
+    { "tree", { 1, false } },
+    { "save", { 2, false } },
+    { "import-tree", { 3, true } },
+};
+
+std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    TCommandLine line;
+    line.Command = argv[1];
+    const auto shape = kCommands.find(line.Command);
+    if (shape == kCommands.end())
+        return std::nullopt;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--node" && shape->second.TakesNode && i + 1 < argc && !line.NodePath) {
+            line.NodePath = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return std::nullopt;
+        } else {
+            line.Args.push_back(arg);
+        }
+    }
+    if (line.Args.size() != shape->second.ArgCount)
+        return std::nullopt;
+    return line;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        switch (b) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (b < 32 || b == 127) {
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+}
+
+void PrintTree(const TTree& tree, std::ostream& out)
+{
+    std::string buffer;
+    for (const TTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext()) {
+        buffer += std::to_string(node->Level());
+        buffer += '\t';
+        AppendEscaped(buffer, node->Text());
+        buffer += '\t';
+        AppendEscaped(buffer, tree.GetArticleText(node));
+        buffer += '\n';
+        if (buffer.size() >= (1 << 20)) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
+// The document of one run, opened as the desktop program opens a tree file.
+class TDocument
+{
+public:
+    TDocument() : Tree(Nodes, View) { }
+    TTreeNodes Nodes;
+    TDetachedView View;
+    TTree Tree;
+
+    TTreeNode* NodeAt(const std::optional<std::string>& path)
+    {
+        if (!path)
+            return Nodes.GetFirstNode();
+        TTreeNode* node = Tree.FindNodeByPath(nullptr, *path);
+        if (!node)
+            throw EVornellError("Node not found");
+        return node;
+    }
+};
+
+void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
+{
+    const auto& args = line.Args;
+    doc.Tree.LoadFromFile(args[0], nullptr);
+    if (line.Command == "tree") {
+        PrintTree(doc.Tree, out);
+    } else if (line.Command == "save") {
+        doc.Tree.SaveToFile(args[1], doc.Nodes.GetFirstNode());
+    } else if (line.Command == "import-tree") {
+        doc.Tree.LoadFromFile(args[1], doc.NodeAt(line.NodePath));
+        doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+    }
+}
+
+} // namespace
+
+int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    const std::optional<TCommandLine> line = ParseCommandLine(argc, argv);
+    if (!line) {
+        err << kUsage;
+        return 2;
+    }
+    TDocument doc;
+    try {
+        Run(*line, doc, out);
+    } catch (const EVornellError& error) {
+        if (line->Command == "tree")
+            PrintTree(doc.Tree, out);
+        out.flush();
+        err << "vornell-tool: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace vornell

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "tree/node_storage.h"
+#include "tree/tree_nodes.h"
+#include "tree/view_state.h"
+#include "util/bytes.h"
+#include "util/encoding.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornell {
+
+// One record of a tree file as the reader fills it.
+struct TTreeNodeRecord
+{
+    std::string Title;
+    std::int32_t Level = 0;
+    std::vector<std::string_view> Lines; // point into the file being read
+};
+
+class TTreeReader;
+class TSafeFileWriter;
+
+// The document: the node container plus article storage, file reading and writing and the
+// elementary node operations. Every operation that takes a node does nothing given none, and
+// reads then return empty results.
+class TTree
+{
+public:
+    TTree(TTreeNodes& nodes, ITreeViewState& view);
+    ~TTree(); // clears the document
+    TTree(const TTree&) = delete;
+    TTree& operator=(const TTree&) = delete;
+
+    TTreeNodes& Items() const { return Nodes; }
+    ITreeViewState& View() const { return ViewState; }
+
+    // The encoding the document's bytes are read in; set when a file is opened.
+    TTextEncoding Encoding = TTextEncoding::Utf8;
+    // Re-encodes every title and article of a Windows-1252 document as UTF-8.
+    void ConvertToUtf8();
+
+    // Article operations.
+    void SetArticle(TTreeNode* node, std::span<const std::string> lines);
+    void SetArticle(TTreeNode* node, std::span<const std::string_view> lines);
+    void FreeArticle(TTreeNode* node);
+    void StoreArticle(TTreeNode* node, std::span<const std::string> lines);
+    // Stores text that already has the stored form (lines ending with CR LF); a blank text frees
+    // the storage.
+    void StoreArticleText(TTreeNode* node, std::string text);
+    void GetArticleLines(TTreeNode* node, TStringList& lines) const;
+    const std::string& GetArticleText(const TTreeNode* node) const;
+    std::size_t GetArticleLength(const TTreeNode* node) const;
+
+    // Node operations.
+    TTreeNode* AddChildNode(TTreeNode* node, const std::string& title, bool select);
+    TTreeNode* InsertNode(TTreeNode* node, bool before, const std::string& title, bool edit);
+    void ClearTree();
+    void DeleteSubtree(TTreeNode* node);
+    void DeleteNode(TTreeNode* node);
+    void EditSelectedTitle();
+    void MoveNodeAsChild(TTreeNode* node, TTreeNode* target);
+    std::string GetNodePath(const TTreeNode* node) const;
+
+    // Node paths: steps separated by "/", each lowered and trimmed. An empty step stays at the
+    // same node; from no node only the first top-level node is considered.
+    TTreeNode* FindNodeByPath(TTreeNode* start, std::string_view path) const;
+    TTreeNode* FindChildByTitle(TTreeNode* parent, std::string_view title) const;
+
+    // Tree files. LoadFromFile adds the file's content as a new subtree: last child of attach,
+    // or last top-level node when there is none; when there is none the document takes the
+    // file's encoding. SaveToFile writes node's subtree.
+    void LoadFromFile(const std::string& fileName, TTreeNode* attach);
+    void SaveToFile(const std::string& fileName, TTreeNode* node) const;
+    void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
+    void WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const;
+
+private:
+    TTreeNodes& Nodes;
+    ITreeViewState& ViewState;
+};
+
+} // namespace vornell

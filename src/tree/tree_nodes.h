@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vornell {
+
+class TNodeStorage;
+class TTreeNodes;
+
+// One node of the outline: its title, its article storage (none for a blank article) and its
+// place in the hierarchy. Nodes live only in their TTreeNodes container.
+class TTreeNode
+{
+public:
+    TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text);
+    ~TTreeNode(); // releases the subtree without recursion: chains may be very deep
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
+    const std::string& Text() const { return Title; }
+    TNodeStorage* Data() const { return Storage.get(); }
+    TTreeNode* Parent() const { return ParentNode; }
+    int Level() const { return NodeLevel; }
+    // The position among its siblings.
+    std::size_t Index() const { return IndexInParent; }
+    std::size_t Count() const { return Children.size(); }
+    bool HasChildren() const { return !Children.empty(); }
+    TTreeNode* Child(std::size_t i) const { return Children[i].get(); }
+    TTreeNode* getFirstChild() const { return Children.empty() ? nullptr : Children.front().get(); }
+    TTreeNode* GetLastChild() const { return Children.empty() ? nullptr : Children.back().get(); }
+    // The next sibling; none for the last child.
+    TTreeNode* GetNextSibling() const;
+    TTreeNode* GetPrevSibling() const;
+    // The next node in document order (pre-order over the whole container).
+    TTreeNode* GetNext() const;
+    // The next node in document order inside root's subtree; none after its last node.
+    TTreeNode* GetNextWithin(const TTreeNode* root) const;
+    // Number of nodes in this node's subtree, itself included.
+    std::size_t SubtreeCount() const;
+    bool HasAsParent(const TTreeNode* ancestor) const;
+
+private:
+    friend class TTreeNodes;
+
+    std::string Title;
+    std::unique_ptr<TNodeStorage> Storage;
+    TTreeNode* ParentNode;
+    int NodeLevel;
+    std::size_t IndexInParent = 0;
+    std::vector<std::unique_ptr<TTreeNode>> Children;
+    TTreeNodes* Owner;
+};
+
+enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
+// What a view over the container needs to hear. Every structural and title change is announced
+// before and after it happens; inside BeginUpdate/EndUpdate the container announces one reset
+// instead (BeginReset before the first change, EndReset at the outermost EndUpdate or when the
+// view asks for it with FlushReset).
+class ITreeNodesObserver
+{
+public:
+    virtual ~ITreeNodesObserver() = default;
+    virtual void BeforeInsert(TTreeNode* parent, std::size_t row) = 0;
+    virtual void AfterInsert() = 0;
+    virtual void BeforeRemove(TTreeNode* node) = 0;
+    virtual void AfterRemove() = 0;
+    virtual void BeforeMove(TTreeNode* node, TTreeNode* newParent, std::size_t newRow) = 0;
+    virtual void AfterMove() = 0;
+    virtual void TitleChanged(TTreeNode* node) = 0;
+    // Nodes kept their parents but may have changed places among their siblings or titles.
+    virtual void BeforeLayoutChange() = 0;
+    virtual void AfterLayoutChange() = 0;
+    virtual void BeforeReset() = 0;
+    virtual void AfterReset() = 0;
+};
+
+// The node container: exactly the tree-control operations the document needs.
+class TTreeNodes
+{
+public:
+    TTreeNodes();
+    ~TTreeNodes();
+    TTreeNodes(const TTreeNodes&) = delete;
+    TTreeNodes& operator=(const TTreeNodes&) = delete;
+
+    void SetObserver(ITreeNodesObserver* observer) { Observer = observer; }
+
+    // Last child of parent; with no parent, last top-level node.
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+    // First child of parent; with no parent, first top-level node.
+    TTreeNode* AddChildFirst(TTreeNode* parent, const std::string& text);
+    // Last sibling of sibling; with none, last top-level node.
+    TTreeNode* Add(TTreeNode* sibling, const std::string& text);
+    // Directly before node, under the same parent; with none, last top-level node.
+    TTreeNode* Insert(TTreeNode* node, const std::string& text);
+    // Removes the node with all its descendants and their storages.
+    void Delete(TTreeNode* node);
+    void Clear();
+    // Moves node with its subtree; naAdd: last sibling of target; naAddFirst: first sibling;
+    // naAddChild: last child; naAddChildFirst: first child; naInsert: directly before target.
+    // Moving a node into its own subtree does nothing.
+    void MoveTo(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode);
+    void SetText(TTreeNode* node, const std::string& text);
+    // Gives every node the title convert makes of its title, announced as one layout change.
+    void ConvertTitles(const std::function<std::string(const std::string&)>& convert);
+    void SetData(TTreeNode* node, std::unique_ptr<TNodeStorage> storage);
+    std::unique_ptr<TNodeStorage> TakeData(TTreeNode* node);
+    // Stable sort of the children of parent (top-level nodes with no parent); recursing sorts
+    // every level below too.
+    void SortChildren(TTreeNode* parent, const std::function<bool(const TTreeNode&, const TTreeNode&)>& less,
+        bool recurse);
+
+    std::size_t Count() const { return NodeCount; }
+    std::size_t TopCount() const { return TopNodes.size(); }
+    TTreeNode* TopNode(std::size_t i) const { return TopNodes[i].get(); }
+    TTreeNode* GetFirstNode() const { return TopNodes.empty() ? nullptr : TopNodes.front().get(); }
+    // The node at depth-first position i; none when out of range.
+    TTreeNode* Item(std::size_t i) const;
+    // Depth-first position of node.
+    std::size_t AbsoluteIndex(const TTreeNode* node) const;
+
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return UpdateCount > 0; }
+    // Ends a reset in progress so that a view can be asked about the nodes; later changes of the
+    // same update start a new one.
+    void FlushReset();
+
+    // The nodes that share node's parent, as the container holds them.
+    const std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(const TTreeNode* node) const;
+
+private:
+    friend class TTreeNode;
+    std::vector<std::unique_ptr<TTreeNode>>& ChildList(TTreeNode* parent);
+    TTreeNode* InsertAt(TTreeNode* parent, std::size_t row, const std::string& text);
+    static void Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from);
+    // Whether to announce a change one by one; inside an update it opens the reset instead.
+    bool AnnounceEach();
+    template <typename Change> void AsLayoutChange(Change change);
+
+    std::vector<std::unique_ptr<TTreeNode>> TopNodes;
+    std::size_t NodeCount = 0;
+    ITreeNodesObserver* Observer = nullptr;
+    int UpdateCount = 0;
+    bool ResetOpen = false;
+};
+
+} // namespace vornell

@@ -1,0 +1,70 @@
+#include "util/bytes.h"
+
+#include <algorithm>
+
+namespace vornell {
+
+bool IsBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsBlankChar);
+}
+
+std::string_view Trim(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && IsBlankChar(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && IsBlankChar(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::string_view TrimRight(std::string_view text)
+{
+    std::size_t last = text.size();
+    while (last > 0 && IsBlankChar(text[last - 1]))
+        --last;
+    return text.substr(0, last);
+}
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+TStringList SplitTextLines(std::string_view text)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    TStringList lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(pos));
+            break;
+        }
+        lines.emplace_back(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+    return lines;
+}
+
+} // namespace vornell

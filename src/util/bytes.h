@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Titles and articles are byte strings exactly as they stand in the file; these helpers never
+// interpret bytes above 127.
+namespace vornell {
+
+using TStringList = std::vector<std::string>;
+
+// Characters 0 to 32 are "blanks": trimming removes exactly those.
+constexpr bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+bool IsBlank(std::string_view text);
+std::string_view Trim(std::string_view text);
+std::string_view TrimRight(std::string_view text);
+
+// ASCII letters only; other bytes stay as they are.
+std::string LowerAscii(std::string_view text);
+std::string UpperAscii(std::string_view text);
+
+// Splits at CR, LF or CR LF; a NUL ends the text; a line end at the very end adds no empty line.
+TStringList SplitTextLines(std::string_view text);
+
+// Each line followed by CR LF, the last one included.
+template <typename Range> std::string JoinLines(const Range& lines)
+{
+    std::size_t size = 0;
+    for (const auto& line : lines)
+        size += std::string_view(line).size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : lines) {
+        text.append(std::string_view(line));
+        text.append("\r\n", 2);
+    }
+    return text;
+}
+
+} // namespace vornell

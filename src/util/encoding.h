@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornell {
+
+// How a document's bytes are to be read as characters. A document opened from a file that is
+// valid UTF-8 as a whole is UTF-8; any other file is taken as Windows-1252, the code page of the
+// machines older files come from. New documents are UTF-8.
+enum class TTextEncoding { Utf8, Windows1252 };
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+TTextEncoding DetectEncoding(std::string_view fileBytes);
+
+// Every byte maps to one character; the five bytes Windows-1252 leaves undefined map to the C1
+// control characters of the same value, so that decoding and encoding again is lossless.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Empty when the text holds a character Windows-1252 cannot hold. Invalid UTF-8 input also gives
+// empty.
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
+
+// The Unicode code point of one Windows-1252 byte.
+char32_t Windows1252CodePoint(unsigned char byte);
+
+} // namespace vornell
