@@ -15,11 +15,10 @@ namespace vornell {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vornell-tool COMMAND ARGS\n"
-    "  tree IN\n"
-    "  save IN OUT\n"
-    "  import-tree IN TREE OUT [--node PATH]\n";
+constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
+                               "  tree IN\n"
+                               "  save IN OUT\n"
+                               "  import-tree IN TREE OUT [--node PATH]\n";
 
 struct TCommandLine
 {
@@ -116,7 +115,10 @@ void PrintTree(const TTree& tree, std::ostream& out)
 class TDocument
 {
 public:
-    TDocument() : Tree(Nodes, View) { }
+    TDocument()
+        : Tree(Nodes, View)
+    {
+    }
     TTreeNodes Nodes;
     TDetachedView View;
     TTree Tree;

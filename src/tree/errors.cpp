@@ -32,6 +32,9 @@ std::string IoErrorText(int errorNumber)
     }
 }
 
-void ThrowIoError(int errorNumber) { throw EVornellError(IoErrorText(errorNumber)); }
+void ThrowIoError(int errorNumber)
+{
+    throw EVornellError(IoErrorText(errorNumber));
+}
 
 } // namespace vornell

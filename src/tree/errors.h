@@ -10,7 +10,10 @@ namespace vornell {
 class EVornellError : public std::runtime_error
 {
 public:
-    explicit EVornellError(const std::string& message) : std::runtime_error(message) { }
+    explicit EVornellError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 // The I/O error text for a system error number.

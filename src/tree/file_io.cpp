@@ -117,7 +117,8 @@ void TSafeFileWriter::InjectFailureAfter(long long bytes, int errorNumber)
     gBytesWritten = 0;
 }
 
-TSafeFileWriter::TSafeFileWriter(const std::string& path) : Target(FollowLinks(path))
+TSafeFileWriter::TSafeFileWriter(const std::string& path)
+    : Target(FollowLinks(path))
 {
     struct stat st;
     const bool exists = stat(Target.c_str(), &st) == 0;
@@ -183,7 +184,8 @@ void TSafeFileWriter::Flush()
                 Pending.clear();
                 ThrowIoError(gFailError);
             }
-            count = std::min<std::size_t>(count, static_cast<std::size_t>(gFailAfterBytes - gBytesWritten));
+            count = std::min<std::size_t>(
+                count, static_cast<std::size_t>(gFailAfterBytes - gBytesWritten));
         }
         const ssize_t put = ::write(Fd, Pending.data() + done, count);
         if (put < 0) {

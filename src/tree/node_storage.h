@@ -10,7 +10,10 @@ class TNodeStorage
 {
 public:
     TNodeStorage() = default;
-    explicit TNodeStorage(std::string text) : Stream(std::move(text)) { }
+    explicit TNodeStorage(std::string text)
+        : Stream(std::move(text))
+    {
+    }
 
     std::string Stream;
 };

@@ -15,9 +15,16 @@ const std::string kNoText;
 
 } // namespace
 
-TTree::TTree(TTreeNodes& nodes, ITreeViewState& view) : Nodes(nodes), ViewState(view) { }
+TTree::TTree(TTreeNodes& nodes, ITreeViewState& view)
+    : Nodes(nodes)
+    , ViewState(view)
+{
+}
 
-TTree::~TTree() { ClearTree(); }
+TTree::~TTree()
+{
+    ClearTree();
+}
 
 void TTree::SetArticle(TTreeNode* node, std::span<const std::string> lines)
 {
@@ -127,7 +134,10 @@ void TTree::ClearTree()
 
 // Removing the whole branch at once releases every storage below it just as removing leaf after
 // leaf would, without announcing each node.
-void TTree::DeleteSubtree(TTreeNode* node) { DeleteNode(node); }
+void TTree::DeleteSubtree(TTreeNode* node)
+{
+    DeleteNode(node);
+}
 
 void TTree::DeleteNode(TTreeNode* node)
 {

@@ -31,7 +31,11 @@ bool ScanToRecord(TTreeReader& reader)
 class TUpdateScope
 {
 public:
-    explicit TUpdateScope(TTreeNodes& nodes) : Nodes(nodes) { Nodes.BeginUpdate(); }
+    explicit TUpdateScope(TTreeNodes& nodes)
+        : Nodes(nodes)
+    {
+        Nodes.BeginUpdate();
+    }
     ~TUpdateScope() { Nodes.EndUpdate(); }
     TUpdateScope(const TUpdateScope&) = delete;
     TUpdateScope& operator=(const TUpdateScope&) = delete;
@@ -55,8 +59,9 @@ const TTreeNode* NextAfterSubtree(const TTreeNode* node, const TTreeNode* root)
 TTreeReader::TTreeReader(std::string_view bytes)
 {
     const void* stop = std::memchr(bytes.data(), 26, bytes.size());
-    Text = stop ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data()))
-                : bytes;
+    Text = stop
+        ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data()))
+        : bytes;
 }
 
 std::string_view TTreeReader::ReadLine()

@@ -7,8 +7,10 @@
 namespace vornell {
 
 TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text)
-    : Title(std::move(text)), ParentNode(parent), NodeLevel(parent ? parent->NodeLevel + 1 : 0),
-      Owner(owner)
+    : Title(std::move(text))
+    , ParentNode(parent)
+    , NodeLevel(parent ? parent->NodeLevel + 1 : 0)
+    , Owner(owner)
 {
 }
 
@@ -283,21 +285,21 @@ void TTreeNodes::SortChildren(TTreeNode* parent,
     const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse)
 {
     AsLayoutChange([&] {
-    std::vector<TTreeNode*> pending { parent };
-    while (!pending.empty()) {
-        TTreeNode* current = pending.back();
-        pending.pop_back();
-        auto& list = ChildList(current);
-        std::stable_sort(list.begin(), list.end(),
-            [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
-                return less(*a, *b);
-            });
-        Renumber(list, 0);
-        if (recurse)
-            for (auto& child : list)
-                if (child->HasChildren())
-                    pending.push_back(child.get());
-    }
+        std::vector<TTreeNode*> pending { parent };
+        while (!pending.empty()) {
+            TTreeNode* current = pending.back();
+            pending.pop_back();
+            auto& list = ChildList(current);
+            std::stable_sort(list.begin(), list.end(),
+                [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
+                    return less(*a, *b);
+                });
+            Renumber(list, 0);
+            if (recurse)
+                for (auto& child : list)
+                    if (child->HasChildren())
+                        pending.push_back(child.get());
+        }
     });
 }
 
@@ -321,7 +323,10 @@ std::size_t TTreeNodes::AbsoluteIndex(const TTreeNode* node) const
     return index;
 }
 
-void TTreeNodes::BeginUpdate() { ++UpdateCount; }
+void TTreeNodes::BeginUpdate()
+{
+    ++UpdateCount;
+}
 
 void TTreeNodes::EndUpdate()
 {

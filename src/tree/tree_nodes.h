@@ -112,8 +112,8 @@ public:
     std::unique_ptr<TNodeStorage> TakeData(TTreeNode* node);
     // Stable sort of the children of parent (top-level nodes with no parent); recursing sorts
     // every level below too.
-    void SortChildren(TTreeNode* parent, const std::function<bool(const TTreeNode&, const TTreeNode&)>& less,
-        bool recurse);
+    void SortChildren(TTreeNode* parent,
+        const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse);
 
     std::size_t Count() const { return NodeCount; }
     std::size_t TopCount() const { return TopNodes.size(); }

@@ -11,7 +11,10 @@ namespace vornell {
 using TStringList = std::vector<std::string>;
 
 // Characters 0 to 32 are "blanks": trimming removes exactly those.
-constexpr bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool IsBlankChar(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 bool IsBlank(std::string_view text);
 std::string_view Trim(std::string_view text);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vornell and runs every test; exits non-zero on any failure.
+# GUI tests run on Qt's offscreen platform with a temporary HOME and settings folder.
+# A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the tests again.
+#   ./test.sh            everything
+#   VORNELL_FAST=1 ./test.sh   skip the format check and the sanitizer run
+set -euo pipefail
+source "$(dirname "$0")/scripts/common.sh"
+vornell_install "${VORNELL_PACKAGES[@]}" clang-format
+cd "$VORNELL_ROOT"
+
+if [ -z "${VORNELL_FAST:-}" ]; then
+    echo "== format check"
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+fi
+
+jobs=$(nproc)
+echo "== build"
+vornell_build build
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ -z "${VORNELL_FAST:-}" ]; then
+    echo "== sanitizer build"
+    vornell_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNELL_SANITIZE=ON -DVORNELL_BUILD_BENCH=OFF
+    echo "== sanitizer tests"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi

@@ -1,0 +1,65 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vornell::test {
+
+std::string Dump(const TTree& tree)
+{
+    std::string out;
+    for (const TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext()) {
+        out.append(static_cast<std::size_t>(n->Level()) * 2, ' ');
+        out += n->Text();
+        if (n->Data()) {
+            out += " [";
+            for (char c : tree.GetArticleText(n)) {
+                if (c == '\r')
+                    out += "\\r";
+                else if (c == '\n')
+                    out += "\\n";
+                else
+                    out += c;
+            }
+            out += "]";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TTempDir::TTempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornell-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    Path = pattern;
+}
+
+TTempDir::~TTempDir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(
+        Path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(Path, ignored);
+}
+
+} // namespace vornell::test

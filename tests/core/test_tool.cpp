@@ -1,0 +1,120 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace vornell::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun
+{
+    int Code;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs vornell-tool with the arguments, each quoted for the shell.
+TRun Tool(const TTempDir& dir, const std::vector<std::string>& args)
+{
+    std::string command = "'" VORNELL_TOOL "'";
+    for (const auto& arg : args)
+        command += " '" + arg + "'";
+    command += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    return { WEXITSTATUS(status), ReadBytes(dir / "stdout"), ReadBytes(dir / "stderr") };
+}
+
+class ToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Garden = (Dir / "garden.qxt").string();
+        WriteBytes(Garden, ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
+    }
+    TTempDir Dir;
+    std::string Garden;
+};
+
+TEST_F(ToolTest, TreePrintsEveryNodeEscaped)
+{
+    const std::string file = (Dir / "esc.qxt").string();
+    WriteBytes(file,
+        "<node>\r\nr\r\n0\r\n<end node> "
+        "5P9i0s8y19Z\r\n<node>\r\na\\b\tc\nd\x01\x7f\xc3\xa9\r\n1\r\n"
+        "x\r\n\r\n<end node> 5P9i0s8y19Z\r\n");
+    const TRun run = Tool(Dir, { "tree", file });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out, "0\tesc\t\n1\ta\\\\b\\tc\\nd\\x01\\x7f\xc3\xa9\tx\\r\\n\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(ToolTest, TreePrintsWhatWasReadBeforeAnError)
+{
+    const std::string file = (Dir / "bad.qxt").string();
+    WriteBytes(file, "<node>\r\nr\r\n0\r\n<end node> 5P9i0s8y19Z\r\n<node>\r\na\r\nx1\r\n");
+    TRun run = Tool(Dir, { "tree", file });
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Out, "0\tbad\t\n");
+    EXPECT_EQ(run.Err, "vornell-tool: Invalid numeric input\n");
+
+    run = Tool(Dir, { "tree", (Dir / "missing.qxt").string() });
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Out, "0\tmissing\t\n");
+    EXPECT_EQ(run.Err, "vornell-tool: File not found\n");
+}
+
+TEST_F(ToolTest, SaveAndImportTree)
+{
+    const std::string out = (Dir / "out.qxt").string();
+    EXPECT_EQ(Tool(Dir, { "save", Garden, out }).Code, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(Garden).replace(34, 6, "garden"));
+
+    const TRun run = Tool(Dir, { "import-tree", Garden, Garden, out, "--node", "GARDEN/roses" });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(Tool(Dir, { "tree", out }).Out,
+        "0\tout\tPlan for spring\\r\\n\n1\tRoses\t\n2\tPruning\tMarch\\r\\n\n"
+        "2\tgarden\tPlan for spring\\r\\n\n3\tRoses\t\n4\tPruning\tMarch\\r\\n\n"
+        "3\tTulips\tPlant in October\\r\\nBuy bulbs\\r\\n\n"
+        "1\tTulips\tPlant in October\\r\\nBuy bulbs\\r\\n\n");
+}
+
+TEST_F(ToolTest, FailuresWriteNoOutput)
+{
+    const std::string out = (Dir / "none.qxt").string();
+    TRun run = Tool(Dir, { "import-tree", Garden, Garden, out, "--node", "garden/lilies" });
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, "vornell-tool: Node not found\n");
+    run = Tool(Dir, { "save", (Dir / "missing.qxt").string(), out });
+    EXPECT_EQ(run.Err, "vornell-tool: File not found\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ToolTest, UsageErrorsExit2AndWriteNothing)
+{
+    const std::string out = (Dir / "none.qxt").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        { "frobnicate", Garden },
+        { "tree" },
+        { "tree", Garden, "extra" },
+        { "tree", Garden, "--node", "garden" },
+        { "save", Garden, out, "--bogus" },
+        { "import-tree", Garden, Garden, out, "--node" },
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRun run = Tool(Dir, args);
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err.find("vornell-tool:"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
+} // namespace vornell::test
