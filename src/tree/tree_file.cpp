@@ -181,9 +181,7 @@ void TTree::WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int 
         std::size_t pos = 0;
         bool any = false;
         while (pos < text.size()) {
-            std::size_t end = text.find_first_of("\r\n", pos);
-            if (end == std::string_view::npos)
-                end = text.size();
+            const std::size_t end = FindLineBreak(text, pos);
             writer.Write(text.substr(pos, end - pos));
             writer.Write(kLineEnd);
             any = true;

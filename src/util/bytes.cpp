@@ -1,6 +1,7 @@
 #include "util/bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vornell {
 
@@ -46,6 +47,19 @@ std::string UpperAscii(std::string_view text)
     return result;
 }
 
+std::size_t FindLineBreak(std::string_view text, std::size_t pos)
+{
+    // Two memchr calls beat a byte loop by far on long articles.
+    const char* begin = text.data() + pos;
+    const char* end = text.data() + text.size();
+    const auto* cr
+        = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+    const char* limit = cr ? cr : end;
+    const auto* lf = static_cast<const char*>(
+        std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin)));
+    return static_cast<std::size_t>((lf ? lf : limit) - text.data());
+}
+
 TStringList SplitTextLines(std::string_view text)
 {
     const std::size_t nul = text.find('\0');
@@ -54,12 +68,10 @@ TStringList SplitTextLines(std::string_view text)
     TStringList lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(pos));
-            break;
-        }
+        const std::size_t end = FindLineBreak(text, pos);
         lines.emplace_back(text.substr(pos, end - pos));
+        if (end == text.size())
+            break;
         pos = end + 1;
         if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
             ++pos;

@@ -24,6 +24,9 @@ std::string_view TrimRight(std::string_view text);
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
+// The position of the first CR or LF at or after pos; text.size() when there is none.
+std::size_t FindLineBreak(std::string_view text, std::size_t pos);
+
 // Splits at CR, LF or CR LF; a NUL ends the text; a line end at the very end adds no empty line.
 TStringList SplitTextLines(std::string_view text);
 
