@@ -60,9 +60,9 @@ std::size_t FindLineBreak(std::string_view text, std::size_t pos)
     return static_cast<std::size_t>((lf ? lf : limit) - text.data());
 }
 
-TStringList SplitTextLines(std::string_view text)
+TStringList SplitTextLines(std::string_view text, bool stopAtNul)
 {
-    const std::size_t nul = text.find('\0');
+    const std::size_t nul = stopAtNul ? text.find('\0') : std::string_view::npos;
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
     TStringList lines;

@@ -27,8 +27,9 @@ std::string UpperAscii(std::string_view text);
 // The position of the first CR or LF at or after pos; text.size() when there is none.
 std::size_t FindLineBreak(std::string_view text, std::size_t pos);
 
-// Splits at CR, LF or CR LF; a NUL ends the text; a line end at the very end adds no empty line.
-TStringList SplitTextLines(std::string_view text);
+// Splits at CR, LF or CR LF; a line end at the very end adds no empty line. Stored articles end at
+// a NUL; editor text does not.
+TStringList SplitTextLines(std::string_view text, bool stopAtNul = true);
 
 // Each line followed by CR LF, the last one included.
 template <typename Range> std::string JoinLines(const Range& lines)
