@@ -1,0 +1,704 @@
+#include "app/menu_layout.h"
+
+#include <utility>
+
+namespace vornell {
+
+namespace {
+
+// Builds one menu entry; the chained setters keep each table row on one line.
+class TItem
+{
+public:
+    TItem(std::string name, std::string caption)
+    {
+        E.Name = std::move(name);
+        E.Caption = std::move(caption);
+    }
+    TItem& Key(std::string shortcut)
+    {
+        E.Shortcut = std::move(shortcut);
+        return *this;
+    }
+    TItem& Click(std::string handler)
+    {
+        E.Handler = std::move(handler);
+        return *this;
+    }
+    TItem& Hint(std::string hint)
+    {
+        E.Hint = std::move(hint);
+        return *this;
+    }
+    TItem& Check(bool checked)
+    {
+        E.Checkable = true;
+        E.Checked = checked;
+        return *this;
+    }
+    TItem& Radio(int group, bool checked = false)
+    {
+        E.RadioGroup = group;
+        return Check(checked);
+    }
+    TItem& MenuOnly()
+    {
+        E.Tag = TagMenuOnly;
+        return *this;
+    }
+    TItem& Hidden()
+    {
+        E.Visible = false;
+        return *this;
+    }
+    TItem& Disabled()
+    {
+        E.Enabled = false;
+        return *this;
+    }
+    TItem& Sub(std::vector<TMenuEntry> children)
+    {
+        E.Submenu = true;
+        E.Children = std::move(children);
+        return *this;
+    }
+    operator TMenuEntry() const { return E; }
+
+private:
+    TMenuEntry E;
+};
+
+TMenuEntry Separator(int tag = 0)
+{
+    TMenuEntry entry;
+    entry.Caption = "-";
+    entry.Tag = tag;
+    return entry;
+}
+
+TToolButtonEntry Button(std::string name, std::string hint, std::string handler)
+{
+    TToolButtonEntry button;
+    button.Name = std::move(name);
+    button.Hint = std::move(hint);
+    button.Handler = std::move(handler);
+    return button;
+}
+
+TToolButtonEntry ToggleButton(
+    std::string name, std::string hint, std::string handler, int group = RadioNone)
+{
+    TToolButtonEntry button = Button(std::move(name), std::move(hint), std::move(handler));
+    button.Toggle = true;
+    button.RadioGroup = group;
+    return button;
+}
+
+TToolButtonEntry ToolSeparator()
+{
+    TToolButtonEntry separator;
+    separator.Separator = true;
+    separator.Kind = "separator";
+    return separator;
+}
+
+std::vector<TMenuEntry> FileMenu()
+{
+    return {
+        TItem("", "&New").Click("MenuCloseClick"),
+        TItem("", "&Open").Click("MenuOpenClick"),
+        // Its entries are the recent files, added at run time with MenuReopenClick.
+        TItem("", "&Reopen").Sub({}),
+        TItem("", "&Save").Key("Ctrl+S").Click("MenuSaveClick"),
+        TItem("", "Save &as").Click("MenuSaveAsClick"),
+        TItem("", "&Close").Click("MenuCloseClick"),
+        TItem("", "&Backup to").Click("MenuBackupToClick"),
+        TItem("", "&Import")
+            .Sub({
+                TItem("", "Into &Article")
+                    .Sub({
+                        TItem("", "Te&xt file").Click("MenuFileImportArticleClick"),
+                    }),
+                TItem("", "Into &Tree")
+                    .Sub({
+                        TItem("", "&Vornell file").Click("MenuFileImportTreeClick"),
+                        TItem("", "&Comma Separated file").Click("csvfile1Click"),
+                        TItem("", "Te&xt file(s)").Click("Nodes1Click"),
+                    }),
+            }),
+        TItem("", "&Export")
+            .Sub({
+                TItem("", "&Article")
+                    .Sub({
+                        TItem("", "As &text file").Click("MenuFileExportArticleAsTextFileClick"),
+                        TItem("", "As &HTML file").Click("AsHTMLfile1Click"),
+                    }),
+                TItem("", "Sub&tree")
+                    .Sub({
+                        TItem("", "As Vorn&ell file")
+                            .Click("MenuFileExportSubtreeAsVornellFileClick"),
+                        TItem("", "As &text file").Click("MenuFileExportSubtreeAsTextFileClick"),
+                        TItem("", "As &HTML").Click("MenuExportSubtreeHTMLClick"),
+                    }),
+            }),
+        TItem("", "&Print")
+            .Sub({
+                TItem("", "&Article").Click("MenuFilePrintArticleClick"),
+                TItem("", "&Subtree")
+                    .Sub({
+                        // One handler for all subtree prints: the clicked item says which.
+                        TItem("MenuFilePrintSubtreeNodesandarticles", "Nodes and &articles")
+                            .Click("MenuFilePrintSubtreeNodesClick"),
+                        TItem("MenuFilePrintSubtreeNodes", "&Nodes")
+                            .Click("MenuFilePrintSubtreeNodesClick"),
+                    }),
+            }),
+        TItem("", "Printer set&up").Click("Pr1Click"),
+        TItem("", "E&xit").Click("MenuExitClick"),
+    };
+}
+
+std::vector<TMenuEntry> SearchModeItems()
+{
+    return {
+        TItem("MenuSearchSubtreeArticlesAndNodes", "Subtree")
+            .Click("MenuSearchSubtreeArticlesAndNodesClick")
+            .Radio(RadioSearchMode),
+        TItem("MenuSearchAllArticlesandNodes", "Total Tree")
+            .Click("MenuSearchAllArticlesandNodesClick")
+            .Radio(RadioSearchMode),
+        Separator(),
+        TItem("MenuSearchSubtreeArticles", "&Subtree Articles")
+            .Click("SearchSubtreeArticlesClick")
+            .Radio(RadioSearchMode),
+        TItem("MenuSearchAllArticles", "&All articles")
+            .Click("PopupSearchAllArticlesClick")
+            .Radio(RadioSearchMode),
+        Separator(),
+        TItem("MenuSearchSubtreeNodeTitles", "&Subtree nodes")
+            .Click("SearchSubtreeNodesClick")
+            .Radio(RadioSearchMode, true),
+        TItem("MenuSearchAllNodeTitles", "&All nodes")
+            .Click("PopupSearchAllNodesClick")
+            .Radio(RadioSearchMode),
+        Separator(),
+        TItem("MenuSearchArticle", "&Current Article")
+            .Click("PopupSearchArticleClick")
+            .Radio(RadioSearchMode),
+    };
+}
+
+std::vector<TMenuEntry> SearchMenu()
+{
+    return {
+        TItem("StartSearch1", "&Start Search").Key("Ctrl+F").Click("StartSearch1Click"),
+        // Enabled only after a search has found something.
+        TItem("MenuSearchAgain", "Search again").Key("F3").Click("PopupFindAgainClick").Disabled(),
+        TItem("EnterSearchWindow1", "&Enter Search Text").Click("EnterSearchWindow1Click"),
+        Separator(),
+        TItem("", "Search &Mode").Sub(SearchModeItems()),
+        TItem("MenuCaseSensitive", "&Case sensitive").Click("MenuCaseSensitiveClick").Check(false),
+    };
+}
+
+std::vector<TMenuEntry> ImeModeItems()
+{
+    // The order is the index of the stored check marks ("menu0" to "menu8").
+    const std::pair<const char*, const char*> modes[] = {
+        { "MenuIMEModeAutomatic", "&Automatic" },
+        { "MenuIMEModeSingleAlpha", "Singlie-width alpha" },
+        { "MenuIMEModeDoubleAlpha", "Double-width alpha" },
+        { "MenuIMEModeHiragana", "Hiragana" },
+        { "MenuIMEModeSingleKatakana", "Single-width Katakana" },
+        { "MenuIMEModeDoubleKatakana", "Double-width Katakana" },
+        { "MenuIMEModeDoubleChinese", "Double-width Chinese" },
+        { "MenuIMEModeSingleHanguel", "Single-width Hanguel" },
+        { "MenuIMEModeDoubleHanguel", "Double-width Hanguel" },
+    };
+    std::vector<TMenuEntry> items;
+    for (const auto& [name, caption] : modes)
+        items.push_back(
+            TItem(name, caption).Click("MenuIMEModeClick").Radio(RadioImeMode, items.empty()));
+    return items;
+}
+
+std::vector<TMenuEntry> OptionsMenu()
+{
+    return {
+        TItem("", "&Tree")
+            .Sub({
+                TItem("MenuTreeFont", "&Font").Click("MenuTreeFontClick"),
+                TItem("BackgroundColor1", "&Background Color").Click("BackgroundColor1Click"),
+                // Checked in the window; the stored value (false when missing) replaces it at
+                // start.
+                TItem("MenuTreeShowHints", "&Show Hints")
+                    .Click("MenuTreeShowHintsClick")
+                    .Check(true),
+            }),
+        TItem("", "&Article")
+            .Sub({
+                TItem("MenuArticleFont", "&Font").Click("MenuArticleFontClick"),
+                TItem("Backgroundcolor2", "&Background color").Click("Backgroundcolor2Click"),
+                TItem("MenuArticleAllowTabs", "Allow &Tabs")
+                    .Hint(
+                        "If checked, the tab key is used for inserting tabs, ctrl-tab is used for "
+                        "switching to the tree. If not checked, tabs are used for switching and "
+                        "ctrl-tab for inserting tab characters.")
+                    .Click("MenuArticleAllowTabsClick")
+                    .Check(true),
+            }),
+        TItem("", "&Printer")
+            .Sub({
+                TItem("", "&Font").Click("MenuFilePrinterFontClick"),
+                TItem("", "&Setup").Click("MenuFilePrinterClick"),
+            }),
+        TItem("", "Vorn&ell")
+            .Sub({
+                TItem("", "&Save automatically on exit").Click("MenuSaveOnExitClick").Check(false),
+                TItem("MenuMinimizetoTray", "Show icon in System &Tray")
+                    .Click("MenuMinimizetoTrayClick")
+                    .Check(false),
+                TItem("MenuVornellFont", "&Font")
+                    .Hint("Font settings for the search window and the article title")
+                    .Click("MenuVornellFontClick"),
+                TItem("", "IME Mode").Sub(ImeModeItems()),
+            }),
+    };
+}
+
+std::vector<TMenuEntry> ViewMenu()
+{
+    return {
+        TItem("MenuViewTreeAndArticle", "Tree and Article")
+            .Key("F10")
+            .Click("MenuViewClick")
+            .Radio(RadioViewMode, true),
+        TItem("MenuViewTree", "Tree only").Key("F11").Click("MenuViewClick").Radio(RadioViewMode),
+        TItem("MenuViewArticle", "Article only")
+            .Key("F12")
+            .Click("MenuViewClick")
+            .Radio(RadioViewMode),
+        Separator(),
+        TItem("MenuToolbars", "&Toolbars")
+            .Sub({
+                TItem("MenuToolbarFile", "File").Click("MenuToolbarFileClick").Check(true),
+                TItem("MenuToolbarTreeEdit", "Tree Edit")
+                    .Click("MenuToolbarTreeEditClick")
+                    .Check(true),
+                TItem("MenuToolbarArticleEdit", "Article Edit")
+                    .Click("MenuToolbarArticleEditClick")
+                    .Check(true),
+                TItem("MenuToolbarView", "View").Click("MenuToolbarViewClick").Check(true),
+                TItem("MenuToolbarSearch", "Search").Click("MenuToolbarSearchClick").Check(false),
+            }),
+        TItem("Statusbars1", "&Info bars")
+            .Sub({
+                TItem("MenuViewStatusbar", "&Status bar")
+                    .Click("MenuViewStatusbarClick")
+                    .Check(true),
+                TItem("MenuArticleTab", "&Article-title tab")
+                    .Click("MenuArticleTabClick")
+                    .Check(true),
+            }),
+        Separator(),
+        TItem("MenuWrap", "&Wrap text").Key("Ctrl+W").Click("MenuWrapClick").Check(true),
+        Separator(),
+        TItem("Options1", "&Options").Sub(OptionsMenu()),
+        TItem("MenuKeepOnTop", "&Keep on top").Click("MenuKeepOnTopClick").Check(false),
+    };
+}
+
+std::vector<TMenuEntry> HelpMenu()
+{
+    return {
+        TItem("", "&System info").Click("Programstatistics1Click"),
+        TItem("", "&About").Click("MenuAboutClick"),
+        // The same help text as the tree menu's "&Help with drag-and-drop".
+        TItem("Draganddrop2", "Help on &drag-and-drop").Click("Draganddrop1Click"),
+    };
+}
+
+// UpdateMenuStates runs when any main menu but "&File" opens.
+std::vector<TMenuEntry> BuildMainMenu()
+{
+    return {
+        TItem("", "&File").Sub(FileMenu()),
+        TItem("MenuEdit", "&Edit").Click("OnMenuEnter").Sub({}),
+        TItem("", "&Search").Click("OnMenuEnter").Sub(SearchMenu()),
+        TItem("", "&View").Click("OnMenuEnter").Sub(ViewMenu()),
+        TItem("", "&Help").Click("OnMenuEnter").Sub(HelpMenu()),
+    };
+}
+
+std::vector<TMenuEntry> BuildPopupTree()
+{
+    return {
+        TItem("", "&Search")
+            .MenuOnly()
+            .Sub({
+                TItem("", "Subtree").Click("SubtreeNodesandArticles1Click"),
+                TItem("", "Subtree Articles only").Click("PopupMenuSearchSubtreeClick"),
+                TItem("", "Subtree Nodes only").Click("PopupMenuSearchSubtreeNodeTitlesClick"),
+            }),
+        Separator(TagMenuOnly),
+        // The keys in these captions belong to the tree's key handler, not to the items.
+        TItem("PopupInsertNode", "&Insert node")
+            .Sub({
+                TItem("PopupTreeAddNode", "&Child          (Ins)").Click("PopupTreeAddNodeClick"),
+                TItem("InsertsiblingnodeBefore", "&Before       (Ctrl+Shift+Ins)")
+                    .Click("InsertsiblingnodeBeforeClick"),
+                TItem("Insertsiblingnodeafter", "&After          (Shift+Ins)")
+                    .Click("InsertsiblingnodeafterClick"),
+            }),
+        TItem("PopupDeleteNode", "&Delete node (Del)").Click("PopupDeleteNodeClick"),
+        TItem("PopupTreeEdit", "&Edit node name").Key("F2").Click("PopupTreeEditClick"),
+        TItem("Copynode1", "C&opy node")
+            .Sub({
+                TItem("PopupTreeCopy", "&Name").Click("PopupTreeCopyClick"),
+                TItem("CopynodeFullpath1", "As &Hyperlink Address")
+                    .Key("Ctrl+Shift+H")
+                    .Click("CopynodeFullpath1Click"),
+            }),
+        TItem("PopupPasteNodeName", "&Paste node name")
+            .Sub({
+                TItem("Fromclipboard1", "From cli&pboard").Click("Fromclipboard1Click"),
+                TItem("MenuTreeInsertDate", "&Date")
+                    .Key("Ctrl+Shift+D")
+                    .Click("MenuTreeInsertDateClick"),
+                TItem("MenuTreeInsertTime", "&Time")
+                    .Key("Ctrl+Shift+T")
+                    .Click("MenuTreeInsertTimeClick"),
+                TItem("MenuTreeInsertDateandTime", "D&ate and Time")
+                    .Key("Ctrl+Shift+J")
+                    .Click("MenuTreeInsertDateandTimeClick"),
+            }),
+        TItem("PopupTreeMove", "&Move")
+            .MenuOnly()
+            .Sub({
+                TItem("PopupMenuTreeMoveUp", "Up           (Shift+Up)")
+                    .Click("PopupMenuTreeMoveUpClick"),
+                TItem("PopupMenuTreeMoveDown", "Down      (Shift+Down)")
+                    .Click("PopupMenuTreeMoveDownClick"),
+                TItem("PopupMenuTreeMoveLeft", "Left         (Shift+Left)")
+                    .Click("PopupMenuTreeMoveLeftClick"),
+                TItem("PopupMenuTreeMoveRight", "Right       (Shift+Right)")
+                    .Click("PopupMenuTreeMoveRightClick"),
+                TItem("Movesiblingsright1", "Next siblings move Right")
+                    .Click("Movesiblingsright1Click"),
+                TItem("Moveallchildrenonelevelup1", "All children move  Left")
+                    .Click("Moveallchildrenonelevelup1Click"),
+                TItem("Draganddrop1", "&Help with drag-and-drop").Click("Draganddrop1Click"),
+            }),
+        TItem("Collapse1", "&Collapse")
+            .Sub({
+                TItem("Collapseonelevel1", "Subtree (&one level)")
+                    .Key("Ctrl+B")
+                    .Click("Collapseonelevel1Click"),
+                TItem("MenuCollapseTotalSubtree", "Subtree (&all levels)")
+                    .Key("Ctrl+D")
+                    .Click("MenuCollapseTotalSubtreeClick"),
+                TItem("Totaltree1", "&Total tree")
+                    .Sub({
+                        TItem("Collapseonelevel2", "&One level").Click("Collapseonelevel2Click"),
+                        TItem("Collapsetotaltree1", "&All levels").Click("Collapsetotaltree1Click"),
+                    }),
+            }),
+        TItem("Expand1", "E&xpand")
+            .Sub({
+                TItem("Expandonelevel1", "Subtree (&one level)")
+                    .Key("Ctrl+A")
+                    .Click("Expandonelevel1Click"),
+                TItem("MenuExpandTotalSubtree", "Subtree (&all levels)")
+                    .Key("Ctrl+C")
+                    .Click("MenuExpandTotalSubtreeClick"),
+                TItem("PopupTreeTree", "Total &tree")
+                    .Sub({
+                        TItem("Expandonelevel2", "&One level").Click("Expandonelevel2Click"),
+                    }),
+            }),
+        TItem("PopupTreeSort", "&Sort")
+            .Sub({
+                TItem("MenuSortSubtreeAlphabetically", "&Subtree (one level)")
+                    .Key("Ctrl+Shift+S")
+                    .Hint("Sorts non recursively")
+                    .Click("MenuSortSubtreeAlphabeticallyClick"),
+                TItem("MenuSortTotalTree", "&Total tree (all levels)")
+                    .Hint("Sorts recursively")
+                    .Click("MenuSortTotalTreeClick"),
+            }),
+        Separator(TagMenuOnly),
+        TItem("", "&Print")
+            .MenuOnly()
+            .Sub({
+                // One handler for both: the clicked item says what is printed.
+                TItem("PopupMenuPrintSubtreeNodesAndArticles", "Subtree nodes and &articles")
+                    .Click("MenuFilePrintSubtreeNodesClick"),
+                TItem("PopupMenuPrintSubtreeNodes", "Subtree &nodes")
+                    .Click("MenuFilePrintSubtreeNodesClick"),
+            }),
+        // Never shown; read-only mode still disables it with the other editing entries.
+        TItem("", "&File").MenuOnly().Hidden().Sub({}),
+        Separator(TagMenuOnly),
+        TItem("", "Subtree Statistics").MenuOnly().Click("Statistics1Click"),
+    };
+}
+
+std::vector<TMenuEntry> BuildPopupArticle()
+{
+    return {
+        TItem("PopupArticleUndo", "&Undo last edit").Key("Ctrl+Z").Click("PopupArticleUndoClick"),
+        Separator(),
+        TItem("PopupArticleCut", "Cu&t").Key("Ctrl+X").Click("PopupArticleCutClick"),
+        TItem("PopupArticleCopy", "&Copy").Key("Ctrl+C").Click("PopupArticleCopyClick"),
+        TItem("PopupArticlePaste", "&Paste").Key("Ctrl+V").Click("PopupArticlePasteClick"),
+        TItem("PopupArticleDelete", "&Delete")
+            .Key("Ctrl+Shift+Del")
+            .Click("PopupArticleDeleteClick"),
+        TItem("ArticlePopupSelectAll", "Select &all")
+            .Key("Ctrl+A")
+            .Click("ArticlePopupSelectAllClick"),
+        TItem("PopupMenuAutomaticPaste", "Automatic paste")
+            .Click("PopupMenuAutomaticPasteClick")
+            .Check(false)
+            .MenuOnly(),
+        Separator(TagMenuOnly),
+        TItem("Searcharticle1", "&Search article").Click("Searcharticle1Click").MenuOnly(),
+        TItem("Goto1", "&Go to")
+            .Sub({
+                TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click("HyperlinkClick"),
+                TItem("PopupArticleGotoStart", "&Start")
+                    .Key("Ctrl+Home")
+                    .Click("PopupArticleGotoStartClick"),
+                TItem("PopupArticleGotoEnd", "&End")
+                    .Key("Ctrl+End")
+                    .Click("PopupArticleGotoEndClick"),
+            }),
+        Separator(),
+        TItem("PopupArticleInsert", "&Insert")
+            .Sub({
+                TItem("InsertHyperlinktoFile", "Hyperlink to &File")
+                    .Key("Ctrl+Shift+F")
+                    .Click("InsertHyperlinktoFileClick"),
+                TItem("Date1", "&Date").Key("Ctrl+Shift+D").Click("Date1Click"),
+                TItem("Time1", "&Time").Key("Ctrl+Shift+T").Click("Time1Click"),
+                TItem("Dateandtime1", "D&ate and time")
+                    .Key("Ctrl+Shift+J")
+                    .Click("Dateandtime1Click"),
+            }),
+        TItem("PopupArticleFormat", "&Format")
+            .Sub({
+                TItem("PopupUndoFormat", "&Undo last format").Click("PopupUndoFormatClick"),
+                Separator(),
+                TItem("Spacesatstartofline1", "Remove Spaces and returns")
+                    .Key("Ctrl+Shift+2")
+                    .Click("Spacesatstartofline1Click"),
+                TItem("PopupLeadingSpaces", "Remove &Leading spaces")
+                    .Key("Ctrl+Shift+1")
+                    .Click("PopupLeadingSpacesClick"),
+                Separator(),
+                TItem("ToUpperCase1", "To Upper Case")
+                    .Key("Ctrl+Shift+U")
+                    .Click("ToUpperCase1Click"),
+                TItem("ToLowerCase1", "To Lower Case")
+                    .Key("Ctrl+Shift+L")
+                    .Click("ToLowerCase1Click"),
+            }),
+    };
+}
+
+// The check marks here mirror what the refresh tick last applied, so all start unchecked; the
+// clicks toggle the matching "&Toolbars" item instead.
+std::vector<TMenuEntry> BuildPopupToolbars()
+{
+    return {
+        TItem("", "&File").Click("MenuToolbarFileClick").Check(false),
+        TItem("", "&Article Edit").Click("PopupToolbarArticleEditClick").Check(false),
+        TItem("", "&Tree Edit").Click("PopupToolbarTreeEditClick").Check(false),
+        TItem("", "&View").Click("MenuToolbarViewClick").Check(false),
+        TItem("", "&Search").Click("MenuToolbarSearchClick").Check(false),
+    };
+}
+
+std::vector<TMenuEntry> BuildDropDownSearch()
+{
+    return {
+        TItem("PopupSearchSubtreeArticlesAndNodes", "Search Subtree")
+            .Click("MenuSearchSubtreeArticlesAndNodesClick")
+            .Radio(RadioDropDownSearch),
+        TItem("PopupSearchAllArticlesAndNodes", "Search Total Tree")
+            .Click("PopupSearchAllArticlesAndNodesClick")
+            .Radio(RadioDropDownSearch),
+        Separator(),
+        TItem("PopupSearchSubtreeArticles", "Search Subtree Articles")
+            .Click("SearchSubtreeArticlesClick")
+            .Radio(RadioDropDownSearch),
+        TItem("PopupSearchAllArticles", "Search All Articles")
+            .Click("PopupSearchAllArticlesClick")
+            .Radio(RadioDropDownSearch),
+        Separator(),
+        TItem("PopupSearchSubtreeNodes", "Search Subtree Nodes")
+            .Click("SearchSubtreeNodesClick")
+            .Radio(RadioDropDownSearch, true),
+        TItem("PopupSearchAllNodes", "Search All Nodes")
+            .Click("PopupSearchAllNodesClick")
+            .Radio(RadioDropDownSearch),
+        Separator(),
+        TItem("PopupSearchArticle", "Search Article")
+            .Click("PopupSearchArticleClick")
+            .Radio(RadioDropDownSearch),
+    };
+}
+
+std::vector<TMenuEntry> BuildTrayMenu()
+{
+    return {
+        TItem("Restore1", "&Restore").Click("Restore1Click"),
+        TItem("Minimize1", "&Minimize").Click("Minimize1Click"),
+        TItem("Maximize1", "&Maximize").Click("Maximize1Click"),
+        Separator(),
+        TItem("PopupTraySave", "&Save file").Click("PopupTraySaveClick"),
+        TItem("PopupTrayBackup", "&Backup to file").Click("PopupTrayBackupClick"),
+        Separator(),
+        TItem("Close1", "&Close").Click("Close1Click"),
+    };
+}
+
+std::vector<TToolbarEntry> BuildToolbars()
+{
+    TToolbarEntry file { "ToolbarFile", "File", false, 0, "MenuToolbarFile", "ToolbarFileClose",
+        {
+            Button("", "New", "MenuCloseClick"),
+            Button("", "Open", "MenuOpenClick"),
+            Button("", "Save (Ctrl+S)", "MenuSaveClick"),
+            Button("", "Print", "ButtonPrintClick"),
+        } };
+    // Each button runs the article menu command of the same name.
+    TToolbarEntry articleEdit { "ToolbarArticleEdit", "Article Edit", false, 0,
+        "MenuToolbarArticleEdit", "ToolbarArticleEditClose",
+        {
+            Button("ButtonCut", "Cut", "PopupArticleCutClick"),
+            Button("ButtonCopy", "Copy", "PopupArticleCopyClick"),
+            Button("ButtonPaste", "Paste", "PopupArticlePasteClick"),
+            Button("ButtonDelete", "Delete", "PopupArticleDeleteClick"),
+        } };
+    TToolbarEntry treeEdit { "ToolbarTreeEdit", "Tree Edit", false, 0, "MenuToolbarTreeEdit",
+        "ToolbarTreeEditClose",
+        {
+            Button("ButtonInsertBefore", "Insert node before", "ButtonInsertBeforeClick"),
+            Button("ButtonInsertAfter", "Insert node after (Enter)", "ButtonInsertAfterClick"),
+            Button("ButtonAddChild", "Add child node (Ins)", "ButtonAddChildClick"),
+            Button("ButtonDeleteNode", "Delete node (Del)", "ButtonDeleteNodeClick"),
+            Button("ButtonSortSubtree", "Sort subtree (Ctrl+Shift+S)", "ButtonSortSubtreeClick"),
+        } };
+    // The view buttons' down state follows the view items at every refresh tick.
+    TToolbarEntry view { "ToolbarView", "View", false, 0, "MenuToolbarView", "ToolbarViewClose",
+        {
+            ToggleButton("", "Show both tree and article (F10)", "ButtonShowTreeAndArticleClick",
+                RadioViewButtons),
+            ToggleButton("", "Show tree only (F11)", "ButtonShowTreeClick", RadioViewButtons),
+            ToggleButton("", "Show article only (F12)", "ButtonShowArticleClick", RadioViewButtons),
+            ToolSeparator(),
+            ToggleButton("ButtonWordWrap", "Toggle wordwrap", "MenuWrapClick"),
+        } };
+
+    TToolButtonEntry search = Button("ButtonSearch", "Start Search (ctrl-F)", "ButtonSearchClick");
+    search.Kind = "dropdown";
+    search.DropDownMenu = "DropDownSearch";
+    TToolButtonEntry label;
+    label.Kind = "label";
+    label.Text = "Search text:  ";
+    label.RightAligned = true;
+    // Enter in the combo starts a search through its key handlers, not a click.
+    TToolButtonEntry combo;
+    combo.Name = "ComboTextToSearch";
+    combo.Kind = "combo";
+    combo.Width = 194;
+    TToolbarEntry searchBar { "ToolbarSearch", "Search", true, 1, "MenuToolbarSearch",
+        "ToolbarSearchClose",
+        {
+            search,
+            Button("ToolbarButton971", "Find Again (F3)", "PopupFindAgainClick"),
+            ToggleButton("ButtonCaseSensitive", "Case sensitive", "ButtonCaseSensitiveClick"),
+            label,
+            combo,
+            ToolSeparator(),
+        } };
+    return { file, articleEdit, treeEdit, view, searchBar };
+}
+
+} // namespace
+
+bool IsSeparator(const TMenuEntry& entry)
+{
+    return entry.Caption == "-";
+}
+
+const std::vector<TMenuEntry>& MainMenuLayout()
+{
+    static const std::vector<TMenuEntry> layout = BuildMainMenu();
+    return layout;
+}
+
+const std::vector<TMenuEntry>& PopupTreeLayout()
+{
+    static const std::vector<TMenuEntry> layout = BuildPopupTree();
+    return layout;
+}
+
+const std::vector<TMenuEntry>& PopupArticleLayout()
+{
+    static const std::vector<TMenuEntry> layout = BuildPopupArticle();
+    return layout;
+}
+
+const std::vector<TMenuEntry>& PopupToolbarsLayout()
+{
+    static const std::vector<TMenuEntry> layout = BuildPopupToolbars();
+    return layout;
+}
+
+const std::vector<TMenuEntry>& DropDownSearchLayout()
+{
+    static const std::vector<TMenuEntry> layout = BuildDropDownSearch();
+    return layout;
+}
+
+const std::vector<TMenuEntry>& TrayMenuLayout()
+{
+    static const std::vector<TMenuEntry> layout = BuildTrayMenu();
+    return layout;
+}
+
+const std::vector<TToolbarEntry>& ToolbarLayout()
+{
+    static const std::vector<TToolbarEntry> layout = BuildToolbars();
+    return layout;
+}
+
+const std::vector<TPopupMenuEntry>& PopupMenuLayouts()
+{
+    // UpdateMenuStates runs when any of them but the tray menu opens.
+    static const std::vector<TPopupMenuEntry> layouts = {
+        { "PopupTree", "OnMenuEnter", &PopupTreeLayout() },
+        { "PopupArticle", "OnMenuEnter", &PopupArticleLayout() },
+        { "PopupToolbars", "OnMenuEnter", &PopupToolbarsLayout() },
+        { "DropDownSearch", "OnMenuEnter", &DropDownSearchLayout() },
+        { "PopupMenuTray", "", &TrayMenuLayout() },
+    };
+    return layouts;
+}
+
+const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    for (const TMenuEntry& entry : entries) {
+        if (entry.Name == name)
+            return &entry;
+        if (const TMenuEntry* found = FindMenuEntry(entry.Children, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace vornell
