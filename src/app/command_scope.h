@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QGuiApplication>
+
+#include <utility>
+
+// The hourglass for the life of a command; restored also when the command fails.
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Runs a command's final step when the scope ends, also on failure.
+template <typename Step> class TFinally
+{
+public:
+    explicit TFinally(Step step)
+        : FinalStep(std::move(step))
+    {
+    }
+    // A cleanup step that fails must not end the program.
+    ~TFinally()
+    {
+        try {
+            FinalStep();
+        } catch (...) {
+        }
+    }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    Step FinalStep;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "util/bytes.h"
+#include "util/encoding.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace vornell {
+class TTree;
+}
+
+// Turns the document's bytes into text for display and edited text back into bytes, in the
+// document's encoding. Text that was shown and not edited encodes back to the same bytes.
+class TDocumentCodec
+{
+public:
+    struct TEncoded
+    {
+        std::string Bytes;
+        // The text held a character the document's Windows-1252 encoding lacks, so the whole
+        // document was converted to UTF-8 first.
+        bool ConvertedToUtf8 = false;
+    };
+
+    struct TEncodedLines
+    {
+        vornell::TStringList Lines;
+        bool ConvertedToUtf8 = false;
+    };
+
+    // Without a document, text is UTF-8.
+    void SetTree(vornell::TTree* tree) { Tree = tree; }
+    vornell::TTextEncoding Encoding() const;
+
+    QString Decode(std::string_view bytes) const;
+    // An article as the editor shows it: its lines (ended by CR LF, CR or LF) joined by "\n".
+    QString DecodeArticle(std::string_view text) const;
+
+    TEncoded Encode(const QString& text);
+    // The editor's text as the list of lines an article is stored from.
+    TEncodedLines EncodeLines(const QString& text);
+
+private:
+    vornell::TTree* Tree = nullptr;
+};

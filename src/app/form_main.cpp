@@ -1,0 +1,456 @@
+#include "app/form_main.h"
+
+#include "app/command_scope.h"
+#include "app/line_printer.h"
+#include "app/path_names.h"
+#include "app/tree_model.h"
+#include "app/tree_view_state.h"
+#include "app/visual_tree.h"
+#include "settings/qx_registry.h"
+#include "settings/registry_string_list.h"
+#include "shell/program_statistics.h"
+#include "shell/vornell_tray.h"
+#include "tree/tree.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+using vornell::TTreeNode;
+
+namespace {
+
+// A file of that name is there (a directory is not a file).
+bool FileExists(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QFileInfo info(name);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+TFormMain::TFormMain(
+    IDialogs& dialogs, TQXRegistry& programRegistry, QStringList parameters, QWidget* parent)
+    : QMainWindow(parent)
+    , Dialogs(dialogs)
+    , ProgramRegistry(programRegistry)
+    , Parameters(std::move(parameters))
+{
+    CreateControls();
+    ConnectActions();
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    // The document goes while the view and its state, which it reaches through, still exist.
+    disconnect(SelectionHandler);
+    DocumentCodec.SetTree(nullptr);
+    Tree.reset();
+}
+
+void TFormMain::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Vornell"));
+    resize(563, 423);
+
+    TreeModel = std::make_unique<TTreeModel>(Nodes, DocumentCodec);
+
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(5);
+    Splitter->setChildrenCollapsible(false);
+
+    PanelTree = new QWidget(Splitter);
+    PanelTree->setObjectName(QStringLiteral("PanelTree"));
+    PanelTree->setMinimumWidth(5);
+    auto* treeLayout = new QVBoxLayout(PanelTree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    VisualTree = new TVisualTree(PanelTree);
+    VisualTree->setObjectName(QStringLiteral("VisualTree"));
+    VisualTree->setHeaderHidden(true);
+    VisualTree->setUniformRowHeights(true);
+    VisualTree->setIndentation(19);
+    VisualTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    VisualTree->setEditTriggers(QAbstractItemView::SelectedClicked);
+    VisualTree->setModel(TreeModel.get());
+    treeLayout->addWidget(VisualTree);
+    TreeViewState = std::make_unique<TTreeViewState>(*VisualTree, *TreeModel, Nodes);
+
+    PanelArticle = new QWidget(Splitter);
+    PanelArticle->setObjectName(QStringLiteral("PanelArticle"));
+    PanelArticle->setMinimumWidth(5);
+    auto* articleLayout = new QVBoxLayout(PanelArticle);
+    articleLayout->setContentsMargins(0, 0, 0, 0);
+    articleLayout->setSpacing(0);
+    Article = new QPlainTextEdit(PanelArticle);
+    Article->setObjectName(QStringLiteral("Article"));
+    Article->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    articleLayout->addWidget(Article, 1);
+    TabsArticles = new QTabBar(PanelArticle);
+    TabsArticles->setObjectName(QStringLiteral("TabsArticles"));
+    TabsArticles->setShape(QTabBar::RoundedSouth);
+    TabsArticles->setFocusPolicy(Qt::NoFocus);
+    TabsArticles->addTab(QStringLiteral("..........."));
+    articleLayout->addWidget(TabsArticles);
+
+    Splitter->addWidget(PanelTree);
+    Splitter->addWidget(PanelArticle);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({ TreePaneWidth, width() - TreePaneWidth });
+    setCentralWidget(Splitter);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusPanel = new QLabel(StatusBar);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusBar->addWidget(StatusPanel, 1);
+    setStatusBar(StatusBar);
+
+    MenuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    MenuFile->setObjectName(QStringLiteral("MenuFile"));
+    MenuExit = MenuFile->addAction(QStringLiteral("E&xit"));
+    MenuExit->setObjectName(QStringLiteral("MenuExit"));
+    MenuSaveOnExit = new QAction(QStringLiteral("&Save automatically on exit"), this);
+    MenuSaveOnExit->setObjectName(QStringLiteral("MenuSaveOnExit"));
+    MenuSaveOnExit->setCheckable(true);
+
+    TimerUI = new QTimer(this);
+    TimerUI->setObjectName(QStringLiteral("TimerUI"));
+    TimerUI->setInterval(125);
+    TimerStartup = new QTimer(this);
+    TimerStartup->setObjectName(QStringLiteral("TimerStartup"));
+    TimerStartup->setInterval(100);
+    TimerStartup->setSingleShot(true);
+
+    TreeSaveDialog.Title = QStringLiteral("Save qx-Vornell file");
+    TreeSaveDialog.Filter = QStringLiteral("qx-tree files|*.qxt");
+    TreeSaveDialog.DefaultExtension = QStringLiteral("qxt");
+    TreeSaveDialog.ConfirmOverwrite = true;
+}
+
+void TFormMain::ConnectActions()
+{
+    connect(MenuExit, &QAction::triggered, this, Guarded(&TFormMain::MenuExitClick));
+    connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
+    connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
+    ConnectArticleActions();
+}
+
+void TFormMain::FormCreate()
+{
+    // Step 1, the minimise handler, is OnAppMinimize, reached through changeEvent.
+    Tray = std::make_unique<TVornellTray>();
+    StartupDone = false;
+    UndoFormatLines = std::make_unique<vornell::TStringList>();
+    CurrentFileName.clear();
+    LastExportTreeDir.clear();
+    LastImportTreeDir.clear();
+    LastExportTextDir.clear();
+    Nodes.Clear();
+    VisualTree->selectionModel()->clear();
+    ArticleModified = false;
+    TreeModified = false;
+    Tree = std::make_unique<vornell::TTree>(Nodes, *TreeViewState);
+    DocumentCodec.SetTree(Tree.get());
+    Statistics = std::make_unique<TProgramStatistics>();
+    Registry = std::make_unique<TRegistry>();
+    RecentFiles = std::make_unique<TRegistry_StringList>();
+    TreePaneWidth = Splitter->sizes().constFirst();
+    IgnoreErrors([this] { ReadWindowSettings(); });
+    if (!StartupDone) {
+        StartupDone = true;
+        LoadSettings();
+        QCoreApplication::processEvents();
+        TimerStartup->start();
+    }
+}
+
+// The window group of the stored settings, as far as this window has its controls yet. A
+// damaged value ends the group, keeping the defaults of what follows it.
+void TFormMain::ReadWindowSettings()
+{
+    bool saveOnExit = false;
+    ReadSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"), saveOnExit);
+    MenuSaveOnExit->setChecked(saveOnExit);
+    int paneWidth = 0;
+    if (ReadSettingInteger(
+            *Registry, SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), paneWidth)) {
+        const int total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
+        Splitter->setSizes({ paneWidth, std::max(total - paneWidth, 0) });
+        TreePaneWidth = Splitter->sizes().constFirst();
+    }
+}
+
+void TFormMain::LoadSettings()
+{
+    RecentFiles->Capacity = 8;
+    ArticleNode = nullptr;
+    BackupDir.clear();
+    IgnoreErrors([this] {
+        BackupDir = QStringLiteral("\\");
+        ReadSettingString(
+            *Registry, SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
+    });
+    UndoFormatLines->clear();
+}
+
+void TFormMain::SaveSettings()
+{
+    TimerUI->stop();
+    ProgramRegistry.WriteIntegerAt(
+        SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
+    WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"),
+        MenuSaveOnExit->isChecked());
+    ProgramRegistry.WriteStringAt(
+        SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
+    if (TTreeNode* selected = Selected()) {
+        const std::size_t position = Nodes.AbsoluteIndex(selected);
+        ProgramRegistry.WriteIntegerAt(SettingsKey::Tree, QStringLiteral("SelectedNode"),
+            static_cast<int>(std::min<std::size_t>(position, INT_MAX)));
+    } else {
+        ProgramRegistry.DeleteValueAt(SettingsKey::Tree, QStringLiteral("SelectedNode"));
+    }
+    ProgramRegistry.WriteStringAt(SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
+    Registry->Flush();
+    ProgramRegistry.Flush();
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FirstShow) {
+        FirstShow = false;
+        RunGuarded(Dialogs, [this] { FormShow(); });
+    }
+}
+
+void TFormMain::FormShow()
+{
+    TimerUI->start();
+}
+
+void TFormMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        RunGuarded(Dialogs, [this] { OnAppMinimize(); });
+}
+
+void TFormMain::OnAppMinimize()
+{
+    // With the tray icon showing, a minimised program lives in the tray only.
+    if (Tray && Tray->Shown())
+        hide();
+}
+
+void TFormMain::TimerStartupTimer()
+{
+    TimerStartup->stop();
+    Tray->SetIcon(windowIcon());
+    Tray->SetNotifyHandler([this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    });
+    if (ReadTrayOption())
+        Tray->ShowIcon();
+    QCoreApplication::processEvents();
+    LoadStartupFile(Parameters);
+}
+
+void TFormMain::LoadStartupFile(const QStringList& parameters)
+{
+    if (!Tree)
+        return;
+    // A path with blanks arrives split over several parameters.
+    QString name;
+    for (qsizetype i = 0; i < parameters.size() && !parameters[i].isEmpty(); ++i) {
+        if (i > 0)
+            name += QLatin1Char(' ');
+        name += parameters[i];
+    }
+    {
+        TWaitCursor wait;
+        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+        ShowStatus(QStringLiteral("Loading file"), QString());
+        if (FileExists(name)) {
+            IgnoreErrors([&] { OpenStartupFile(QFileInfo(name).absoluteFilePath()); });
+        } else {
+            IgnoreErrors([this] {
+                QString last;
+                if (!ReadSettingString(
+                        *Registry, SettingsKey::FilesList, QStringLiteral("LastFile"), last)
+                    || !FileExists(last))
+                    return;
+                OpenStartupFile(last);
+                int position = 0;
+                if (ReadSettingInteger(
+                        *Registry, SettingsKey::Tree, QStringLiteral("SelectedNode"), position)
+                    && position >= 0 && static_cast<std::size_t>(position) < Nodes.Count())
+                    ViewState().Select(Nodes.Item(static_cast<std::size_t>(position)));
+            });
+        }
+    }
+    emit StartupFinished();
+}
+
+void TFormMain::OpenStartupFile(const QString& path)
+{
+    SetReadOnlyMode(IsFileReadOnly(path));
+    OpenTreeFile(path);
+    RecentFiles->Remove(path);
+}
+
+void TFormMain::OpenTreeFile(const QString& path)
+{
+    Tree->ClearTree();
+    setWindowTitle(ApplicationTitle());
+    ArticleNode = nullptr;
+    CurrentFileName = path;
+    Tree->LoadFromFile(FileSystemName(path), nullptr);
+    TabsArticles->setTabText(0, QString());
+    Article->clear();
+    ArticleModified = false;
+    TreeModified = false;
+    const QString baseName = FileBaseName(path);
+    setWindowTitle(QStringLiteral("QX-Vornell:  ") + path);
+    SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
+    if (Nodes.Count() > 1) {
+        IgnoreErrors([this] {
+            VisualTree->setFocus();
+            ViewState().Select(Nodes.GetFirstNode());
+        });
+    }
+    if (TTreeNode* root = Nodes.GetFirstNode())
+        Nodes.SetText(root, EncodeTitle(baseName));
+    if (TTreeNode* selected = Selected()) {
+        TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
+        ShowArticleOf(selected);
+    }
+    ShowModifiedState();
+}
+
+QString TFormMain::ApplicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void TFormMain::SetApplicationTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void TFormMain::MenuExitClick()
+{
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (ShutDown) {
+        event->accept();
+        return;
+    }
+    bool canClose = false;
+    RunGuarded(Dialogs, [&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    // Whether or not the close goes ahead, pending events get half a second to settle.
+    TFinally settle([this] {
+        Pause(5);
+        QCoreApplication::processEvents();
+    });
+    if (!QuerySaveChanges(QStringLiteral("Save before quit?")))
+        return false;
+    TWaitCursor wait;
+    ShowStatus(QStringLiteral("Disabling Message handlers..."), QString());
+    disconnect(SelectionHandler);
+    TimerStartup->stop();
+    Tray->SetNotifyHandler(nullptr);
+    ShowStatus(QStringLiteral("Clearing article"), QString());
+    Article->clear();
+    ShowStatus(QStringLiteral("Setting article edit mode to normal..."), QString());
+    Article->setInputMethodHints(Qt::ImhNone);
+    ShowStatus(QStringLiteral("Saving configuration to registry..."), QString());
+    // Settings that cannot be written must not keep the program from ending: the error is shown
+    // and the close goes on, the document having been dealt with already.
+    RunGuarded(Dialogs, [this] { SaveSettings(); });
+    ShowStatus(QStringLiteral("Hiding Tray icon..."), QString());
+    Tray->HideIcon();
+    ShowStatus(QStringLiteral("Freeing tree memory..."), QString());
+    Tree->ClearTree();
+    ShowStatus(QStringLiteral("Freeing tree object..."), QString());
+    QThread::msleep(static_cast<unsigned long>(ShutdownPauseMs));
+    DocumentCodec.SetTree(nullptr);
+    Tree.reset();
+    ShowStatus(QStringLiteral("Freeing statistics object..."), QString());
+    Statistics.reset();
+    if (LinePrinter) {
+        ShowStatus(QStringLiteral("Freeing Lineprinter object..."), QString());
+        LinePrinter.reset();
+    }
+    ShowStatus(QStringLiteral("Freeing registry filelist object..."), QString());
+    RecentFiles.reset();
+    ShowStatus(QStringLiteral("Freeing undo_format_buffer object..."), QString());
+    UndoFormatLines.reset();
+    ShowStatus(QStringLiteral("Freeing registry object..."), QString());
+    Registry.reset();
+    ShowStatus(QStringLiteral("Freeing system tray object..."), QString());
+    Tray.reset();
+    ShowStatus(QStringLiteral("Destroying form..."), QString());
+    QCoreApplication::processEvents();
+    ShutDown = true;
+    return true;
+}
+
+void TFormMain::Pause(int times)
+{
+    for (int i = 0; i < times; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(static_cast<unsigned long>(ShutdownPauseMs));
+    }
+}
+
+void TFormMain::FormClose()
+{
+    emit Closed();
+}
+
+void TFormMain::TimerUITimer()
+{
+    if (isMinimized() || !Tree)
+        return;
+    const bool nodeSelected = Selected() != nullptr;
+    if (Article->isEnabled() != nodeSelected)
+        Article->setEnabled(nodeSelected);
+    if (!nodeSelected && !Article->document()->isEmpty())
+        Article->clear();
+}

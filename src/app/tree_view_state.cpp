@@ -1,0 +1,235 @@
+#include "app/tree_view_state.h"
+
+#include "app/tree_model.h"
+#include "app/visual_tree.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+
+#include <vector>
+
+using vornell::TTreeNode;
+
+TTreeViewState::TTreeViewState(TVisualTree& view, TTreeModel& model, vornell::TTreeNodes& nodes)
+    : View(view)
+    , Model(model)
+    , Nodes(nodes)
+{
+    connect(View.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &TTreeViewState::SelectionModelChanged);
+    connect(&Model, &TTreeModel::NodeAboutToBeRemoved, this, &TTreeViewState::NodeAboutToBeRemoved);
+    connect(&Model, &QAbstractItemModel::rowsRemoved, this, &TTreeViewState::RowsRemoved);
+    connect(&Model, &QAbstractItemModel::modelAboutToBeReset, this,
+        &TTreeViewState::RememberBeforeReset);
+    // Connected after the view's own handler, so the view has forgotten everything by then.
+    connect(&Model, &QAbstractItemModel::modelReset, this, &TTreeViewState::RestoreAfterReset);
+}
+
+TTreeNode* TTreeViewState::Selected() const
+{
+    Nodes.FlushReset();
+    const QModelIndexList rows = View.selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : TTreeModel::NodeOf(rows.constFirst());
+}
+
+void TTreeViewState::Select(TTreeNode* node)
+{
+    Nodes.FlushReset();
+    QItemSelectionModel* selection = View.selectionModel();
+    if (!node) {
+        selection->clear();
+        return;
+    }
+    Reveal(node);
+    const QModelIndex index = Model.IndexOf(node);
+    // The view would scroll to the new current item by expanding every ancestor of it, which a
+    // very deep node must not cause; Reveal has opened what may be opened.
+    const bool autoScroll = View.hasAutoScroll();
+    View.setAutoScroll(false);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    View.setAutoScroll(autoScroll);
+    if (node->Level() <= kDeepestExpandedLevel)
+        View.scrollTo(index);
+}
+
+// Opens the collapsed ancestors of node, as a tree control does for the node it selects.
+void TTreeViewState::Reveal(const TTreeNode* node)
+{
+    std::vector<const TTreeNode*> ancestors;
+    for (const TTreeNode* n = node->Parent(); n; n = n->Parent()) {
+        if (n->Level() < kDeepestExpandedLevel)
+            ancestors.push_back(n);
+    }
+    // Deepest first: those are hidden still, and only the last one to open lays them out.
+    for (const TTreeNode* ancestor : ancestors)
+        View.expand(Model.IndexOf(ancestor));
+}
+
+void TTreeViewState::Expand(TTreeNode* node, bool recurse)
+{
+    Nodes.FlushReset();
+    if (!node)
+        return;
+    if (!recurse) {
+        if (node->HasChildren() && node->Level() < kDeepestExpandedLevel)
+            View.expand(Model.IndexOf(node));
+        return;
+    }
+    std::vector<const TTreeNode*> pending { node };
+    std::vector<const TTreeNode*> opened;
+    while (!pending.empty()) {
+        const TTreeNode* current = pending.back();
+        pending.pop_back();
+        if (!current->HasChildren() || current->Level() >= kDeepestExpandedLevel)
+            continue;
+        opened.push_back(current);
+        for (std::size_t i = current->Count(); i-- > 0;)
+            pending.push_back(current->Child(i));
+    }
+    // Descendants before their ancestors, so the view lays the subtree out once.
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+        View.expand(Model.IndexOf(*it));
+}
+
+void TTreeViewState::Collapse(TTreeNode* node, bool recurse)
+{
+    Nodes.FlushReset();
+    if (!node)
+        return;
+    // The node first: its items leave the view at once, and the rest is bookkeeping.
+    View.collapse(Model.IndexOf(node));
+    if (!recurse)
+        return;
+    std::vector<const TTreeNode*> pending;
+    for (std::size_t i = 0; i < node->Count(); ++i)
+        pending.push_back(node->Child(i));
+    while (!pending.empty()) {
+        const TTreeNode* current = pending.back();
+        pending.pop_back();
+        if (!current->HasChildren() || current->Level() >= kDeepestExpandedLevel)
+            continue;
+        const QModelIndex index = Model.IndexOf(current);
+        if (View.isExpanded(index))
+            View.collapse(index);
+        for (std::size_t i = 0; i < current->Count(); ++i)
+            pending.push_back(current->Child(i));
+    }
+}
+
+bool TTreeViewState::IsExpanded(const TTreeNode* node) const
+{
+    Nodes.FlushReset();
+    return node && View.isExpanded(Model.IndexOf(node));
+}
+
+void TTreeViewState::StartTitleEdit(TTreeNode* node)
+{
+    Nodes.FlushReset();
+    if (node && TitlesEditable)
+        View.edit(Model.IndexOf(node));
+}
+
+bool TTreeViewState::IsEditing() const
+{
+    return View.IsEditing();
+}
+
+void TTreeViewState::ProcessPendingEvents()
+{
+    // The view must not paint from nodes a reset still hides from it.
+    Nodes.FlushReset();
+    QCoreApplication::processEvents();
+}
+
+void TTreeViewState::SelectionModelChanged()
+{
+    if (InRemoval)
+        ChangedInRemoval = true;
+    else
+        emit SelectionChanged();
+}
+
+void TTreeViewState::NodeAboutToBeRemoved()
+{
+    InRemoval = true;
+    ChangedInRemoval = false;
+}
+
+void TTreeViewState::RowsRemoved()
+{
+    if (!InRemoval)
+        return;
+    InRemoval = false;
+    QItemSelectionModel* selection = View.selectionModel();
+    // The view moved its current item off the removed node; as a tree control does, the node it
+    // moved to becomes the selected one.
+    if (ChangedInRemoval && !selection->hasSelection() && selection->currentIndex().isValid()) {
+        selection->select(selection->currentIndex(), QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    if (ChangedInRemoval)
+        emit SelectionChanged();
+}
+
+void TTreeViewState::RememberBeforeReset()
+{
+    ExpandedBeforeReset.clear();
+    PathToSelected.clear();
+    SelectedBeforeReset = nullptr;
+    // A reset outside an update clears the whole container: nothing to keep.
+    if (!Nodes.Updating())
+        return;
+    std::vector<const TTreeNode*> pending;
+    for (std::size_t i = 0; i < Nodes.TopCount(); ++i)
+        pending.push_back(Nodes.TopNode(i));
+    while (!pending.empty()) {
+        const TTreeNode* current = pending.back();
+        pending.pop_back();
+        if (!current->HasChildren() || !View.isExpanded(Model.IndexOf(current)))
+            continue;
+        ExpandedBeforeReset.insert(current);
+        for (std::size_t i = 0; i < current->Count(); ++i)
+            pending.push_back(current->Child(i));
+    }
+    const QModelIndexList rows = View.selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        SelectedBeforeReset = TTreeModel::NodeOf(rows.constFirst());
+        for (const TTreeNode* n = SelectedBeforeReset->Parent(); n; n = n->Parent())
+            PathToSelected.insert(n);
+    }
+}
+
+void TTreeViewState::RestoreAfterReset()
+{
+    if (ExpandedBeforeReset.empty() && !SelectedBeforeReset)
+        return;
+    bool selectionKept = false;
+    std::vector<const TTreeNode*> pending;
+    for (std::size_t i = 0; i < Nodes.TopCount(); ++i)
+        pending.push_back(Nodes.TopNode(i));
+    while (!pending.empty()) {
+        const TTreeNode* current = pending.back();
+        pending.pop_back();
+        if (current == SelectedBeforeReset) {
+            // The selection is the one the window is bound to already: no news.
+            const QSignalBlocker quiet(View.selectionModel());
+            View.selectionModel()->setCurrentIndex(
+                Model.IndexOf(current), QItemSelectionModel::ClearAndSelect);
+            selectionKept = true;
+        }
+        const bool expanded = ExpandedBeforeReset.count(current) > 0;
+        if (expanded)
+            View.expand(Model.IndexOf(current));
+        if (expanded || PathToSelected.count(current) > 0) {
+            for (std::size_t i = 0; i < current->Count(); ++i)
+                pending.push_back(current->Child(i));
+        }
+    }
+    const bool hadSelection = SelectedBeforeReset != nullptr;
+    ExpandedBeforeReset.clear();
+    PathToSelected.clear();
+    SelectedBeforeReset = nullptr;
+    if (hadSelection && !selectionKept)
+        emit SelectionChanged();
+}

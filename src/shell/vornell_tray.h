@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+// The tray icon. It is created hidden with the main window and shown only when the stored
+// choice asks for it at start-up.
+class TVornellTray : public QObject
+{
+    Q_OBJECT
+public:
+    using TNotifyHandler = std::function<void(QSystemTrayIcon::ActivationReason)>;
+
+    explicit TVornellTray(QObject* owner = nullptr);
+    ~TVornellTray() override;
+
+    const QString Tip = QStringLiteral("Vornell");
+
+    void SetIcon(const QIcon& icon);
+    void SetNotifyHandler(TNotifyHandler handler);
+    void ShowIcon();
+    void HideIcon();
+    bool Shown() const { return IsShown; }
+
+private:
+    QIcon Icon;
+    TNotifyHandler NotifyHandler;
+    bool IsShown = false;
+    std::unique_ptr<QSystemTrayIcon> TrayIcon;
+};
+
+// The stored "Show icon in System Tray" choice, read with an accessor of its own; false when it
+// is missing or unreadable.
+bool ReadTrayOption();
+
+// Asks that the program get no task bar button for this run; the window honours it when shown.
+void HideTaskbarButton();
+bool TaskbarButtonHidden();

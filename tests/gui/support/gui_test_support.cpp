@@ -1,0 +1,97 @@
+#include "gui_test_support.h"
+
+#include "app/error_guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QtMessageHandler forwardMessage = nullptr;
+
+// The offscreen platform warns about every size hint it cannot pass on; the warning says nothing
+// about the program.
+void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (forwardMessage)
+        forwardMessage(type, context, message);
+}
+
+} // namespace
+
+void IsolateSettings(const QString& folder)
+{
+    forwardMessage = qInstallMessageHandler(DropPlatformNoise);
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    SetUpApplication();
+}
+
+void ResetSettings()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
+        QStringLiteral("Vornell"));
+    settings.clear();
+    settings.sync();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vornell"));
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString TreeOutline(const vornell::TTreeNodes& nodes)
+{
+    QStringList lines;
+    for (const vornell::TTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
+        lines << QString::number(node->Level()) + QLatin1Char(' ')
+                + QString::fromStdString(node->Text());
+    return lines.join(QLatin1Char('|'));
+}
+
+TWindowFixture::TWindowFixture(QStringList parameters)
+    : Registry(std::make_unique<TQXRegistry>())
+{
+    Window = std::make_unique<TFormMain>(Dialogs, *Registry, std::move(parameters));
+    Window->ShutdownPauseMs = 0;
+    QObject::connect(Window.get(), &TFormMain::StatusTextChanged,
+        [this](const QString& text) { StatusTexts << text; });
+}
+
+TWindowFixture::~TWindowFixture()
+{
+    Window.reset();
+    Registry.reset();
+}
+
+bool TWindowFixture::Start()
+{
+    QSignalSpy started(Window.get(), &TFormMain::StartupFinished);
+    Window->show();
+    return started.count() > 0 || started.wait(5000);
+}
+
+bool TWindowFixture::Close()
+{
+    return Window->close();
+}

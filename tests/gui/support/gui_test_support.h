@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/form_main.h"
+#include "scripted_dialogs.h"
+#include "settings/qx_registry.h"
+
+#include <QByteArray>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Points the settings store at a folder of the test's own and sets the application up as the
+// entry routine does. Call once, from initTestCase.
+void IsolateSettings(const QString& folder);
+// Removes every stored setting and gives the application its start-up title again.
+void ResetSettings();
+
+// Writes bytes to path (creating its folder) and answers the path.
+QString WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
+#ifdef VORNELL_FIXTURES
+// A file of tests/fixtures; VORNELL_FIXTURES is defined for each test program.
+inline QByteArray Fixture(const QString& name)
+{
+    return ReadFile(QStringLiteral(VORNELL_FIXTURES) + QLatin1Char('/') + name);
+}
+#endif
+
+// Levels and titles of the nodes in document order, as "0 garden|1 Roses|2 Pruning|...".
+QString TreeOutline(const vornell::TTreeNodes& nodes);
+
+// A main window as the entry routine makes it, with scripted dialogs. Start shows it and waits
+// until the deferred start-up has loaded its file.
+class TWindowFixture
+{
+public:
+    explicit TWindowFixture(QStringList parameters = {});
+    ~TWindowFixture();
+
+    // Shows the window and waits for the start-up file; false when it never came.
+    bool Start();
+    // Asks the window to close, as its close box does; answers whether it closed.
+    bool Close();
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TQXRegistry> Registry;
+    std::unique_ptr<TFormMain> Window;
+    // Every status text since the window was made.
+    QStringList StatusTexts;
+};

@@ -1,0 +1,67 @@
+#include "scripted_dialogs.h"
+
+namespace {
+
+template <typename T> T Next(QList<T>& script, QStringList& unscripted, const QString& what, T none)
+{
+    if (script.isEmpty()) {
+        unscripted << what;
+        return none;
+    }
+    return script.takeFirst();
+}
+
+} // namespace
+
+void TScriptedDialogs::ShowMessage(const QString& text)
+{
+    Seen << QStringLiteral("message: ") + text;
+}
+
+void TScriptedDialogs::ShowError(const QString& text)
+{
+    Seen << QStringLiteral("error: ") + text;
+}
+
+TDialogAnswer TScriptedDialogs::Confirm(const QString& text, TDialogButtons, TDialogIcon)
+{
+    Seen << QStringLiteral("confirm: ") + text;
+    return Next(Answers, Unscripted, Seen.constLast(), TDialogAnswer::Cancel);
+}
+
+std::optional<QString> TScriptedDialogs::OpenFileName(const TFileDialogRequest& request)
+{
+    Seen << QStringLiteral("open: ") + request.Title;
+    FileRequests << request;
+    return Next(FileNames, Unscripted, Seen.constLast(), std::optional<QString>());
+}
+
+std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogRequest& request)
+{
+    Seen << QStringLiteral("save: ") + request.Title;
+    FileRequests << request;
+    return Next(FileNames, Unscripted, Seen.constLast(), std::optional<QString>());
+}
+
+std::optional<QFont> TScriptedDialogs::ChooseFont(const QFont&)
+{
+    Seen << QStringLiteral("font");
+    return Next(Fonts, Unscripted, Seen.constLast(), std::optional<QFont>());
+}
+
+std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor&)
+{
+    Seen << QStringLiteral("color");
+    return Next(Colors, Unscripted, Seen.constLast(), std::optional<QColor>());
+}
+
+bool TScriptedDialogs::PrinterSetup(QPrinter&)
+{
+    Seen << QStringLiteral("printer");
+    return Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+}
+
+void TScriptedDialogs::Beep()
+{
+    Seen << QStringLiteral("beep");
+}

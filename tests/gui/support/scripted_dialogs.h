@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+// The dialogs interface for tests: it answers from scripts, in order, and records what the user
+// would have seen. A box or dialog with no scripted answer is recorded in Unscripted and answered
+// with Cancel (or nothing chosen).
+class TScriptedDialogs : public IDialogs
+{
+public:
+    QList<TDialogAnswer> Answers;
+    QList<std::optional<QString>> FileNames;
+    QList<std::optional<QFont>> Fonts;
+    QList<std::optional<QColor>> Colors;
+    QList<bool> PrinterAnswers;
+
+    // In order: "beep", "message: TEXT", "error: TEXT", "confirm: TEXT", "open: TITLE",
+    // "save: TITLE", "font", "color", "printer". Texts keep their "\r".
+    QStringList Seen;
+    QList<TFileDialogRequest> FileRequests;
+    QStringList Unscripted;
+
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+    TDialogAnswer Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon) override;
+    std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
+    std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<QColor> ChooseColor(const QColor& initial) override;
+    bool PrinterSetup(QPrinter& printer) override;
+    void Beep() override;
+};
