@@ -150,10 +150,22 @@ void TTreeViewState::SelectionModelChanged()
         emit SelectionChanged();
 }
 
-void TTreeViewState::NodeAboutToBeRemoved()
+void TTreeViewState::NodeAboutToBeRemoved(TTreeNode* node)
 {
     InRemoval = true;
     ChangedInRemoval = false;
+    SelectAfterRemoval = nullptr;
+    const QModelIndexList rows = View.selectionModel()->selectedRows();
+    const TTreeNode* selected = rows.isEmpty() ? nullptr : TTreeModel::NodeOf(rows.constFirst());
+    if (selected && (selected == node || selected->HasAsParent(node))) {
+        SelectAfterRemoval = node->GetNextSibling();
+        if (!SelectAfterRemoval)
+            SelectAfterRemoval = node->GetPrevSibling();
+        if (!SelectAfterRemoval)
+            SelectAfterRemoval = node->Parent();
+        // The selection goes with the node, whether or not the view reports it.
+        ChangedInRemoval = true;
+    }
 }
 
 void TTreeViewState::RowsRemoved()
@@ -161,11 +173,10 @@ void TTreeViewState::RowsRemoved()
     if (!InRemoval)
         return;
     InRemoval = false;
-    QItemSelectionModel* selection = View.selectionModel();
-    // The view moved its current item off the removed node; as a tree control does, the node it
-    // moved to becomes the selected one.
-    if (ChangedInRemoval && !selection->hasSelection() && selection->currentIndex().isValid()) {
-        selection->select(selection->currentIndex(), QItemSelectionModel::ClearAndSelect);
+    TTreeNode* next = SelectAfterRemoval;
+    SelectAfterRemoval = nullptr;
+    if (next) {
+        Select(next);
         return;
     }
     if (ChangedInRemoval)

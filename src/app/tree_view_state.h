@@ -42,7 +42,7 @@ signals:
 
 private:
     void SelectionModelChanged();
-    void NodeAboutToBeRemoved();
+    void NodeAboutToBeRemoved(vornell::TTreeNode* node);
     void RowsRemoved();
     void RememberBeforeReset();
     void RestoreAfterReset();
@@ -54,6 +54,9 @@ private:
     // While the view adjusts its selection to a removal, the news waits for the removal's end.
     bool InRemoval = false;
     bool ChangedInRemoval = false;
+    // The node to select when the selected node goes with a removal, as a tree control does: the
+    // next sibling, else the previous one, else the parent of the removed node.
+    vornell::TTreeNode* SelectAfterRemoval = nullptr;
     // What a reset inside an update would otherwise drop: pointers only compared, never
     // followed, since the nodes may be gone when the reset ends.
     std::unordered_set<const vornell::TTreeNode*> ExpandedBeforeReset;
