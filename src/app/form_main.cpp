@@ -371,8 +371,14 @@ void TFormMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    if (CloseInProgress) {
+        event->ignore();
+        return;
+    }
     bool canClose = false;
+    CloseInProgress = true;
     RunGuarded(Dialogs, [&] { canClose = FormCloseQuery(); });
+    CloseInProgress = false;
     if (!canClose) {
         event->ignore();
         return;

@@ -168,6 +168,8 @@ private:
     QMetaObject::Connection SelectionHandler;
     TFileDialogRequest TreeSaveDialog;
     bool FirstShow = true;
+    // A close request while one is being answered (its events run) is not a second request.
+    bool CloseInProgress = false;
     bool ShutDown = false;
 };
 
