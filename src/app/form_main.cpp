@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -108,13 +109,13 @@ void TFormMain::CreateControls()
     TabsArticles->setObjectName(QStringLiteral("TabsArticles"));
     TabsArticles->setShape(QTabBar::RoundedSouth);
     TabsArticles->setFocusPolicy(Qt::NoFocus);
+    TabsArticles->setExpanding(false);
     TabsArticles->addTab(QStringLiteral("..........."));
     articleLayout->addWidget(TabsArticles);
 
     Splitter->addWidget(PanelTree);
     Splitter->addWidget(PanelArticle);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({ TreePaneWidth, width() - TreePaneWidth });
     setCentralWidget(Splitter);
 
     StatusBar = new QStatusBar(this);
@@ -173,7 +174,8 @@ void TFormMain::FormCreate()
     Statistics = std::make_unique<TProgramStatistics>();
     Registry = std::make_unique<TRegistry>();
     RecentFiles = std::make_unique<TRegistry_StringList>();
-    TreePaneWidth = Splitter->sizes().constFirst();
+    // The design width: the pane has no geometry of its own before the window is first shown.
+    TreePaneWidth = 200;
     IgnoreErrors([this] { ReadWindowSettings(); });
     if (!StartupDone) {
         StartupDone = true;
@@ -192,11 +194,8 @@ void TFormMain::ReadWindowSettings()
     MenuSaveOnExit->setChecked(saveOnExit);
     int paneWidth = 0;
     if (ReadSettingInteger(
-            *Registry, SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), paneWidth)) {
-        const int total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
-        Splitter->setSizes({ paneWidth, std::max(total - paneWidth, 0) });
-        TreePaneWidth = Splitter->sizes().constFirst();
-    }
+            *Registry, SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), paneWidth))
+        TreePaneWidth = std::max(paneWidth, PanelTree->minimumWidth());
 }
 
 void TFormMain::LoadSettings()
@@ -238,6 +237,7 @@ void TFormMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (FirstShow) {
         FirstShow = false;
+        Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
         RunGuarded(Dialogs, [this] { FormShow(); });
     }
 }
@@ -358,6 +358,9 @@ QString TFormMain::ApplicationTitle()
 void TFormMain::SetApplicationTitle(const QString& title)
 {
     QGuiApplication::setApplicationDisplayName(title);
+    // The platform shows the application title with the caption; give it the new one.
+    if (QWindow* window = windowHandle())
+        window->setTitle(windowTitle());
 }
 
 void TFormMain::MenuExitClick()

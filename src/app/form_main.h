@@ -98,7 +98,7 @@ public:
     void TimerUITimer();
     // The application title (the taskbar's text), as opposed to the window caption.
     static QString ApplicationTitle();
-    static void SetApplicationTitle(const QString& title);
+    void SetApplicationTitle(const QString& title);
 
     // Settings (form_main.cpp)
     void LoadSettings();
