@@ -283,6 +283,8 @@ private slots:
             seen.replace(QStringLiteral("%1"), path);
         QCOMPARE(fixture.Dialogs.Seen, expectedSeen);
         QCOMPARE(fixture.Dialogs.Unscripted, QStringList());
+        for (const auto& [buttons, icon] : fixture.Dialogs.Confirmations)
+            QCOMPARE(buttons, TDialogButtons::YesNoCancel);
         QCOMPARE(window.isVisible(), !expectedClosed);
         // A refused close has released nothing.
         QCOMPARE(fixture.StatusTexts.contains(kCloseSequence.constFirst()), expectedClosed);

@@ -23,9 +23,11 @@ void TScriptedDialogs::ShowError(const QString& text)
     Seen << QStringLiteral("error: ") + text;
 }
 
-TDialogAnswer TScriptedDialogs::Confirm(const QString& text, TDialogButtons, TDialogIcon)
+TDialogAnswer TScriptedDialogs::Confirm(
+    const QString& text, TDialogButtons buttons, TDialogIcon icon)
 {
     Seen << QStringLiteral("confirm: ") + text;
+    Confirmations.append({ buttons, icon });
     return Next(Answers, Unscripted, Seen.constLast(), TDialogAnswer::Cancel);
 }
 

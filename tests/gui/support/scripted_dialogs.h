@@ -21,6 +21,8 @@ public:
     // "save: TITLE", "font", "color", "printer". Texts keep their "\r".
     QStringList Seen;
     QList<TFileDialogRequest> FileRequests;
+    // The buttons and icon of each confirmation, in order.
+    QList<std::pair<TDialogButtons, TDialogIcon>> Confirmations;
     QStringList Unscripted;
 
     void ShowMessage(const QString& text) override;
