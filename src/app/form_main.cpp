@@ -157,7 +157,7 @@ void TFormMain::ConnectActions()
 
 void TFormMain::FormCreate()
 {
-    // Step 1, the minimise handler, is OnAppMinimize, reached through changeEvent.
+    // The minimise handler, OnAppMinimize, is reached through changeEvent.
     Tray = std::make_unique<TVornellTray>();
     StartupDone = false;
     UndoFormatLines = std::make_unique<vornell::TStringList>();
