@@ -159,6 +159,8 @@ void TTreeNodes::Delete(TTreeNode* node)
     if (!node)
         return;
     const std::size_t removed = node->SubtreeCount();
+    if (Observer)
+        Observer->AboutToDelete(node);
     const bool announce = AnnounceEach();
     if (announce)
         Observer->BeforeRemove(node);
@@ -177,6 +179,9 @@ void TTreeNodes::Clear()
 {
     if (TopNodes.empty())
         return;
+    if (Observer)
+        for (auto& top : TopNodes)
+            Observer->AboutToDelete(top.get());
     const bool announce = Observer && UpdateCount == 0;
     if (announce)
         Observer->BeforeReset();

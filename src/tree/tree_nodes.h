@@ -77,6 +77,9 @@ public:
     virtual void AfterLayoutChange() = 0;
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
+    // Called for every node about to be deleted with its subtree, also inside an update (where
+    // no BeforeRemove comes), so that a view can forget references into the subtree.
+    virtual void AboutToDelete(TTreeNode* /*node*/) { }
 };
 
 // The node container: exactly the tree-control operations the document needs.

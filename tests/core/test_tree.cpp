@@ -158,6 +158,7 @@ public:
     void AfterLayoutChange() override { Events.push_back("laid out"); }
     void BeforeReset() override { Events.push_back("reset"); }
     void AfterReset() override { Events.push_back("reset done"); }
+    void AboutToDelete(TTreeNode* node) override { Events.push_back("deleting " + node->Text()); }
 };
 
 TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
@@ -183,7 +184,7 @@ TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
     EXPECT_EQ(observer.Events,
         (std::vector<std::string> { "insert - 0", "inserted", "insert root 0", "inserted",
             "insert root 1", "inserted", "move a root 2", "moved", "title A", "layout", "laid out",
-            "reset", "reset done", "remove root", "removed" }));
+            "reset", "deleting A", "reset done", "deleting root", "remove root", "removed" }));
     EXPECT_EQ(doc.Nodes.Count(), 0u);
 }
 
