@@ -64,5 +64,4 @@ void SetUpApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("KWZ"));
     QCoreApplication::setApplicationName(QStringLiteral("Vornell"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vornell"));
 }

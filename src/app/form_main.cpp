@@ -12,6 +12,7 @@
 #include "shell/vornell_tray.h"
 #include "tree/tree.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -350,17 +351,30 @@ void TFormMain::OpenTreeFile(const QString& path)
     ShowModifiedState();
 }
 
+namespace {
+
+// The title the taskbar shows for the program, as opposed to the window's caption. It is not
+// Qt's application display name, which the platform would append to every caption.
+QString& ApplicationTitleStore()
+{
+    static QString title = QStringLiteral("Vornell");
+    return title;
+}
+
+} // namespace
+
 QString TFormMain::ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ApplicationTitleStore();
 }
 
 void TFormMain::SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
-    // The platform shows the application title with the caption; give it the new one.
-    if (QWindow* window = windowHandle())
-        window->setTitle(windowTitle());
+    ApplicationTitleStore() = title;
+    // The icon text is what a taskbar shows for a window.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TFormMain*>(widget))
+            form->setWindowIconText(title);
 }
 
 void TFormMain::MenuExitClick()

@@ -98,7 +98,7 @@ public:
     void TimerUITimer();
     // The application title (the taskbar's text), as opposed to the window caption.
     static QString ApplicationTitle();
-    void SetApplicationTitle(const QString& title);
+    static void SetApplicationTitle(const QString& title);
 
     // Settings (form_main.cpp)
     void LoadSettings();

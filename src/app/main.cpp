@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
 {
     TVornellApplication application(argc, argv);
     SetUpApplication();
+    TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
     if (ReadTrayOption())
         HideTaskbarButton();
     TQtDialogs dialogs;

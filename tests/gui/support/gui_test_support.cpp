@@ -1,6 +1,7 @@
 #include "gui_test_support.h"
 
 #include "app/error_guard.h"
+#include "app/form_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ void ResetSettings()
         QStringLiteral("Vornell"));
     settings.clear();
     settings.sync();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vornell"));
+    TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
 }
 
 QString WriteFile(const QString& path, const QByteArray& bytes)
