@@ -102,7 +102,7 @@ void TFormMain::CreateControls()
     auto* articleLayout = new QVBoxLayout(PanelArticle);
     articleLayout->setContentsMargins(0, 0, 0, 0);
     articleLayout->setSpacing(0);
-    Article = new QPlainTextEdit(PanelArticle);
+    Article = new TArticleEditor(PanelArticle);
     Article->setObjectName(QStringLiteral("Article"));
     Article->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     articleLayout->addWidget(Article, 1);
@@ -253,6 +253,8 @@ void TFormMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         RunGuarded(Dialogs, [this] { OnAppMinimize(); });
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RunGuarded(Dialogs, [this] { FormActivate(); });
 }
 
 void TFormMain::OnAppMinimize()

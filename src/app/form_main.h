@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/article_editor.h"
 #include "app/dialogs.h"
 #include "app/document_codec.h"
 #include "app/error_guard.h"
 #include "tree/tree_nodes.h"
 #include "util/bytes.h"
+#include "util/text_transforms.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -16,7 +18,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -50,7 +51,7 @@ public:
     TVisualTree* VisualTree = nullptr;
     QSplitter* Splitter = nullptr;
     QWidget* PanelArticle = nullptr;
-    QPlainTextEdit* Article = nullptr;
+    TArticleEditor* Article = nullptr;
     QTabBar* TabsArticles = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr; // the status bar's one panel
@@ -116,10 +117,44 @@ public:
     void ShowModifiedState();
     QString StatusText() const;
 
-    // Article binding (form_main_article.cpp)
+    // Article binding and editing (form_main_article.cpp)
+    vornell::TTreeNode* UndoFormatNode = nullptr;
+    bool ArticleHadFocus = false;
     void VisualTreeChange();
     void StorePendingArticle();
     void VisualTreeEdited(vornell::TTreeNode* node, const QString& title);
+    void Article1Enter();
+    void Article1Exit();
+    // Answers whether the key is consumed.
+    bool Article1KeyDown(QKeyEvent& event);
+    void ArticleMouseUp(
+        Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition);
+    void TabsArticlesMouseMove();
+    void FormActivate();
+    void MenuWrapClick();
+    void ApplyWordWrap(bool wrap);
+    void MenuArticleAllowTabsClick();
+    void PopupArticleUndoClick();
+    void PopupArticleCutClick();
+    void PopupArticleCopyClick();
+    void PopupArticlePasteClick();
+    void PopupArticleDeleteClick();
+    void ArticlePopupSelectAllClick();
+    void PopupArticleGotoStartClick();
+    void PopupArticleGotoEndClick();
+    void Date1Click();
+    void Time1Click();
+    void Dateandtime1Click();
+    void PopupUndoFormatClick();
+    void Spacesatstartofline1Click();
+    void PopupLeadingSpacesClick();
+    void ToUpperCase1Click();
+    void ToLowerCase1Click();
+    void PopupMenuAutomaticPasteClick();
+    void AutomaticPasteTick();
+    void CleanClipboardText();
+    void ClearArticleText();
+    void TransformLines(vornell::TLineTransform transform);
 
     TTreeModel& Model() const { return *TreeModel; }
     TTreeViewState& ViewState() const { return *TreeViewState; }
@@ -152,9 +187,16 @@ private:
     // Title bytes for text, in the document's encoding.
     std::string EncodeTitle(const QString& title);
     void NoteConversion(bool converted);
-    void ForgetRemovedNodes(vornell::TTreeNode* removed);
-    void ForgetNodesBeforeReset();
-    void ForgetNodesAfterReset();
+    void ForgetDeletedNode(vornell::TTreeNode* deleted);
+    void MarkArticleModified();
+    void FollowArticleFocus();
+    void ShowArticlePopup(const QPoint& globalPosition);
+    bool AllowTabs() const;
+    QString CleanPastedTextWarned(const QString& text);
+    void InsertIntoArticle(const QString& text);
+    void ChangeSelectionCase(bool upper);
+    void RememberFormatUndo();
+    QAction* MenuItem(const char* name) const;
     void OpenStartupFile(const QString& path);
     void ReadWindowSettings();
 
@@ -171,6 +213,8 @@ private:
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;
     bool ShutDown = false;
+    // The editor is the window's focused control (also while another window is active).
+    bool ArticleFocused = false;
 };
 
 template <typename Handler> auto TFormMain::Guarded(Handler handler)

@@ -1,14 +1,68 @@
 #include "app/form_main.h"
 
+#include "app/article_keys.h"
+#include "app/article_text.h"
 #include "app/command_scope.h"
+#include "app/date_time_text.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
+#include "app/visual_tree.h"
 #include "tree/tree.h"
 
-#include <QPlainTextEdit>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QTabBar>
+#include <QTextCursor>
 
 using vornell::TTreeNode;
+
+namespace {
+
+// Hands the mouse moves over a widget to a handler.
+class TMouseMoveFilter : public QObject
+{
+public:
+    TMouseMoveFilter(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , Handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            Handler();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> Handler;
+};
+
+} // namespace
+
+QAction* TFormMain::MenuItem(const char* name) const
+{
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+namespace {
+
+bool ClipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+} // namespace
 
 void TFormMain::ConnectArticleActions()
 {
@@ -18,18 +72,54 @@ void TFormMain::ConnectArticleActions()
         [this](TTreeNode* node, const QString& title) {
             RunGuarded(Dialogs, [&] { VisualTreeEdited(node, title); });
         });
-    // ArticleNode must never outlive its node.
+    // ArticleNode and UndoFormatNode must never outlive their nodes.
     connect(
-        TreeModel.get(), &TTreeModel::NodeAboutToBeRemoved, this, &TFormMain::ForgetRemovedNodes);
-    connect(TreeModel.get(), &QAbstractItemModel::modelAboutToBeReset, this,
-        &TFormMain::ForgetNodesBeforeReset);
-    connect(
-        TreeModel.get(), &QAbstractItemModel::modelReset, this, &TFormMain::ForgetNodesAfterReset);
+        TreeModel.get(), &TTreeModel::NodeAboutToBeDeleted, this, &TFormMain::ForgetDeletedNode);
+
+    Article->KeyDownHandler = [this](QKeyEvent& event) {
+        bool consumed = false;
+        RunGuarded(Dialogs, [&] { consumed = Article1KeyDown(event); });
+        return consumed;
+    };
+    Article->PasteFilter = [this](const QString& text) {
+        QString cleaned = text;
+        RunGuarded(Dialogs, [&] { cleaned = CleanPastedTextWarned(text); });
+        return cleaned;
+    };
+    connect(Article, &TArticleEditor::MouseUp, this,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position) {
+            RunGuarded(Dialogs, [&] { ArticleMouseUp(button, modifiers, position); });
+        });
+    connect(Article, &TArticleEditor::MenuKeyPressed, this, [this] {
+        RunGuarded(Dialogs, [this] { ShowArticlePopup(Article->mapToGlobal(QPoint(50, 100))); });
+    });
+    // A drop, a middle-click paste or an input method changes the text without a key going down
+    // that the key rule would see; without this the edits would never be stored.
+    connect(Article, &TArticleEditor::TextArrived, this, [this] {
+        RunGuarded(Dialogs, [this] {
+            MarkArticleModified();
+            ShowModifiedState();
+        });
+    });
+    connect(Article, &TArticleEditor::TextRefused, this, [this] { Dialogs.Beep(); });
+    connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowArticleFocus));
+
+    TabsArticles->setMouseTracking(true);
+    TabsArticles->installEventFilter(
+        new TMouseMoveFilter(TabsArticles, [this] { TabsArticlesMouseMove(); }));
+    // Plain Tab leaves the editor for the tree when the editor does not take it.
+    QWidget::setTabOrder(Article, VisualTree);
 }
 
 TTreeNode* TFormMain::Selected() const
 {
     return TreeViewState->Selected();
+}
+
+void TFormMain::MarkArticleModified()
+{
+    ArticleModified = true;
+    TreeModified = true;
 }
 
 void TFormMain::VisualTreeChange()
@@ -72,7 +162,12 @@ void TFormMain::StoreEditorText(TTreeNode* node)
 {
     if (!node || !Tree)
         return;
-    TDocumentCodec::TEncodedLines encoded = DocumentCodec.EncodeLines(Article->toPlainText());
+    const QString text = Article->Text();
+    // Keys mark the article whether or not they change it; an article that was not changed keeps
+    // its bytes exactly as the file had them.
+    if (text == DocumentCodec.DecodeArticle(Tree->GetArticleText(node)))
+        return;
+    TDocumentCodec::TEncodedLines encoded = DocumentCodec.EncodeLines(text);
     Tree->StoreArticle(node, encoded.Lines);
     NoteConversion(encoded.ConvertedToUtf8);
 }
@@ -103,27 +198,369 @@ void TFormMain::NoteConversion(bool converted)
         ShowStatus(QStringLiteral("The document now uses UTF-8"), QString());
 }
 
-void TFormMain::ForgetRemovedNodes(TTreeNode* removed)
+void TFormMain::ForgetDeletedNode(TTreeNode* deleted)
 {
-    if (ArticleNode && (ArticleNode == removed || ArticleNode->HasAsParent(removed)))
+    const auto goes = [deleted](const TTreeNode* node) {
+        return node && (node == deleted || node->HasAsParent(deleted));
+    };
+    if (goes(ArticleNode))
         ArticleNode = nullptr;
+    if (goes(UndoFormatNode))
+        UndoFormatNode = nullptr;
 }
 
-void TFormMain::ForgetNodesBeforeReset()
+// Entering and leaving the editor are moves of the window's own focus between its controls: a
+// menu or a dialog opening, or another program being activated, is neither.
+void TFormMain::FollowArticleFocus()
 {
-    // Outside an update a reset clears the whole container.
-    if (!Nodes.Updating())
-        ArticleNode = nullptr;
-}
-
-void TFormMain::ForgetNodesAfterReset()
-{
-    if (!ArticleNode)
+    const bool focused = focusWidget() == Article;
+    if (focused == ArticleFocused)
         return;
-    // The pointer is only compared, never followed: its node may be gone.
-    for (const TTreeNode* node = Nodes.GetFirstNode(); node; node = node->GetNext()) {
-        if (node == ArticleNode)
-            return;
+    ArticleFocused = focused;
+    if (focused)
+        Article1Enter();
+    else
+        Article1Exit();
+}
+
+void TFormMain::Article1Enter()
+{
+    // A title changed in the tree reaches the tab here.
+    if (TTreeNode* node = Selected())
+        TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
+}
+
+void TFormMain::Article1Exit()
+{
+    StorePendingArticle();
+    ShowModifiedState();
+}
+
+bool TFormMain::AllowTabs() const
+{
+    return !Article->tabChangesFocus();
+}
+
+bool TFormMain::Article1KeyDown(QKeyEvent& event)
+{
+    const TArticleKeyRule& rule = ArticleKeyRule(VirtualKeyCode(event), event.modifiers());
+    bool marks = rule.Marks == TArticleKeyMarks::Yes;
+    switch (rule.Action) {
+    case TArticleKeyAction::CleanClipboard:
+        CleanClipboardText();
+        break;
+    case TArticleKeyAction::CtrlTab:
+        if (AllowTabs()) {
+            VisualTree->setFocus(Qt::TabFocusReason);
+        } else {
+            Article->InsertText(QStringLiteral("\t"));
+            marks = true;
+        }
+        break;
+    case TArticleKeyAction::ContextMenu:
+        ShowArticlePopup(Article->mapToGlobal(QPoint(50, 100)));
+        break;
+    case TArticleKeyAction::ScrollLineUp:
+        Article->ScrollLines(-1);
+        break;
+    case TArticleKeyAction::ScrollLineDown:
+        Article->ScrollLines(1);
+        break;
+    case TArticleKeyAction::None:
+        break;
     }
-    ArticleNode = nullptr;
+    if (marks)
+        MarkArticleModified();
+    ShowModifiedState();
+    return rule.Consumed;
+}
+
+void TFormMain::ArticleMouseUp(
+    Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition)
+{
+    if (button != Qt::RightButton)
+        return;
+    // Ctrl with the right button is kept for following the link at the caret.
+    if (RuleModifiers(modifiers) == Qt::ControlModifier)
+        return;
+    ShowArticlePopup(globalPosition);
+}
+
+void TFormMain::ShowArticlePopup(const QPoint& globalPosition)
+{
+    if (QMenu* popup = findChild<QMenu*>(QStringLiteral("PopupArticle")))
+        popup->popup(globalPosition);
+}
+
+void TFormMain::TabsArticlesMouseMove()
+{
+    TTreeNode* node = Selected();
+    TabsArticles->setToolTip(
+        node && Tree ? DocumentCodec.Decode(Tree->GetNodePath(node)) : QString());
+}
+
+void TFormMain::FormActivate()
+{
+    Article->SetMaxLength(TArticleEditor::kDefaultMaxLength);
+}
+
+void TFormMain::MenuWrapClick()
+{
+    QAction* item = MenuItem("MenuWrap");
+    item->setChecked(!item->isChecked());
+    ApplyWordWrap(item->isChecked());
+}
+
+void TFormMain::ApplyWordWrap(bool wrap)
+{
+    TWaitCursor wait;
+    Article->setUpdatesEnabled(false);
+    TFinally unfreeze([this] { Article->setUpdatesEnabled(true); });
+    Article->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Article->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void TFormMain::MenuArticleAllowTabsClick()
+{
+    QAction* item = MenuItem("MenuArticleAllowTabs");
+    item->setChecked(!item->isChecked());
+    Article->setTabChangesFocus(!item->isChecked());
+}
+
+void TFormMain::PopupArticleUndoClick()
+{
+    {
+        TWaitCursor wait;
+        Article->undo();
+    }
+    MarkArticleModified();
+}
+
+void TFormMain::PopupArticleCutClick()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QTextCursor cursor = Article->textCursor();
+    if (cursor.hasSelection()) {
+        clipboard->setText(Article->SelectedText());
+        cursor.removeSelectedText();
+        Article->setTextCursor(cursor);
+    } else {
+        clipboard->setText(Article->Text());
+        ClearArticleText();
+    }
+    MarkArticleModified();
+    ShowModifiedState();
+}
+
+void TFormMain::PopupArticleCopyClick()
+{
+    const QString text
+        = Article->textCursor().hasSelection() ? Article->SelectedText() : Article->Text();
+    if (IsBlankText(text))
+        Dialogs.Beep();
+    else
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TFormMain::PopupArticlePasteClick()
+{
+    MarkArticleModified();
+    CleanClipboardText();
+    Article->paste();
+    ShowModifiedState();
+}
+
+void TFormMain::PopupArticleDeleteClick()
+{
+    TFinally refresh([this] { ShowModifiedState(); });
+    QTextCursor cursor = Article->textCursor();
+    const bool selection = cursor.hasSelection();
+    if (IsBlankText(selection ? Article->SelectedText() : Article->Text())) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("There was nothing to delete."));
+        return;
+    }
+    if (selection) {
+        cursor.removeSelectedText();
+        Article->setTextCursor(cursor);
+    } else if (Dialogs.Confirm(QStringLiteral("Delete all article text?"), TDialogButtons::YesNo,
+                   TDialogIcon::Question)
+        == TDialogAnswer::Yes) {
+        ClearArticleText();
+    } else {
+        return;
+    }
+    MarkArticleModified();
+}
+
+void TFormMain::ClearArticleText()
+{
+    QTextCursor cursor = Article->textCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    Article->setTextCursor(cursor);
+}
+
+void TFormMain::ArticlePopupSelectAllClick()
+{
+    Article->selectAll();
+}
+
+void TFormMain::PopupArticleGotoStartClick()
+{
+    QTextCursor cursor = Article->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    Article->setTextCursor(cursor);
+}
+
+void TFormMain::PopupArticleGotoEndClick()
+{
+    TWaitCursor wait;
+    QCoreApplication::processEvents();
+    Article->setUpdatesEnabled(false);
+    TFinally unfreeze([this] { Article->setUpdatesEnabled(true); });
+    Article->ScrollLines(Article->document()->blockCount() - 20);
+}
+
+void TFormMain::InsertIntoArticle(const QString& text)
+{
+    Article->InsertText(text);
+    MarkArticleModified();
+    ShowModifiedState();
+}
+
+void TFormMain::Date1Click()
+{
+    InsertIntoArticle(ShortDateText(QDate::currentDate()));
+}
+
+void TFormMain::Time1Click()
+{
+    InsertIntoArticle(LongTimeText(QTime::currentTime()));
+}
+
+void TFormMain::Dateandtime1Click()
+{
+    InsertIntoArticle(DateAndTimeText(QDateTime::currentDateTime()));
+}
+
+void TFormMain::RememberFormatUndo()
+{
+    UndoFormatLines->clear();
+    for (const QString& line : EditorLines(Article->Text()))
+        UndoFormatLines->push_back(line.toStdString());
+    UndoFormatNode = Selected();
+}
+
+void TFormMain::TransformLines(vornell::TLineTransform transform)
+{
+    TWaitCursor wait;
+    TFinally finish([this] {
+        MarkArticleModified();
+        ShowModifiedState();
+    });
+    QCoreApplication::processEvents();
+    RememberFormatUndo();
+    const bool selection = Article->textCursor().hasSelection();
+    const QString source = selection ? Article->SelectedText() : Article->Text();
+    if (!selection)
+        Article->selectAll();
+    Article->InsertText(
+        QString::fromStdString(vornell::TransformLines(source.toStdString(), transform)));
+}
+
+void TFormMain::Spacesatstartofline1Click()
+{
+    TransformLines(vornell::TLineTransform::Paragraphs);
+}
+
+void TFormMain::PopupLeadingSpacesClick()
+{
+    TransformLines(vornell::TLineTransform::Trim);
+}
+
+void TFormMain::PopupUndoFormatClick()
+{
+    if (UndoFormatLines->empty() || !UndoFormatNode || Selected() != UndoFormatNode)
+        return;
+    {
+        TWaitCursor wait;
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(UndoFormatLines->size()));
+        for (const std::string& line : *UndoFormatLines)
+            lines << QString::fromStdString(line);
+        Article->ReplaceAllText(lines.join(QLatin1Char('\n')));
+    }
+    UndoFormatLines->clear();
+    UndoFormatNode = nullptr;
+    MarkArticleModified();
+}
+
+void TFormMain::ChangeSelectionCase(bool upper)
+{
+    const QString selected = Article->SelectedText();
+    if (IsBlankText(selected))
+        return;
+    RememberFormatUndo();
+    Article->InsertText(upper ? UpperAsciiText(selected) : LowerAsciiText(selected));
+    MarkArticleModified();
+    ShowModifiedState();
+}
+
+void TFormMain::ToUpperCase1Click()
+{
+    ChangeSelectionCase(true);
+}
+
+void TFormMain::ToLowerCase1Click()
+{
+    ChangeSelectionCase(false);
+}
+
+void TFormMain::PopupMenuAutomaticPasteClick()
+{
+    QAction* item = MenuItem("PopupMenuAutomaticPaste");
+    // What the clipboard holds now would otherwise be pasted at the next tick.
+    if (!item->isChecked() && ClipboardHasText()
+        && Dialogs.Confirm(QStringLiteral("Clear current clipboard text contents?"),
+               TDialogButtons::YesNo, TDialogIcon::Question)
+            == TDialogAnswer::Yes)
+        QGuiApplication::clipboard()->clear();
+    item->setChecked(!item->isChecked());
+}
+
+void TFormMain::AutomaticPasteTick()
+{
+    if (!ArticleHadFocus || ReadOnlyMode || !MenuItem("PopupMenuAutomaticPaste")->isChecked()
+        || !ClipboardHasText())
+        return;
+    CleanClipboardText();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = EditorLineBreaks(clipboard->text() + QStringLiteral("\r\n"));
+    // Text that does not fit stays on the clipboard rather than being lost with it.
+    if (!Article->Takes(text))
+        return;
+    Article->InsertText(text);
+    clipboard->clear();
+    MarkArticleModified();
+    Dialogs.Beep();
+}
+
+QString TFormMain::CleanPastedTextWarned(const QString& text)
+{
+    TCleanedText cleaned = CleanPastedText(text);
+    if (cleaned.Truncated)
+        Dialogs.ShowMessage(
+            QStringLiteral("Warning: clipboard has been truncated at 2 000 000 characters"));
+    return std::move(cleaned.Text);
+}
+
+void TFormMain::CleanClipboardText()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard->text();
+    const QString cleaned = CleanPastedTextWarned(text);
+    // Unchanged text stays as it is, and with it whatever else the clipboard holds.
+    if (cleaned != text)
+        clipboard->setText(cleaned);
 }

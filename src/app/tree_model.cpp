@@ -101,6 +101,11 @@ void TTreeModel::BeforeRemove(TTreeNode* node)
     beginRemoveRows(IndexOf(node->Parent()), row, row);
 }
 
+void TTreeModel::AboutToDelete(TTreeNode* node)
+{
+    emit NodeAboutToBeDeleted(node);
+}
+
 void TTreeModel::AfterRemove()
 {
     endRemoveRows();

@@ -41,10 +41,13 @@ public:
     void AfterLayoutChange() override;
     void BeforeReset() override;
     void AfterReset() override;
+    void AboutToDelete(vornell::TTreeNode* node) override;
 
 signals:
     // Sent before node and its subtree go, while they are still in place.
     void NodeAboutToBeRemoved(vornell::TTreeNode* node);
+    // Sent for every node about to be deleted with its subtree, also inside an update.
+    void NodeAboutToBeDeleted(vornell::TTreeNode* node);
     void TitleEdited(vornell::TTreeNode* node, const QString& title);
 
 private:
