@@ -126,13 +126,7 @@ void TFormMain::CreateControls()
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
 
-    MenuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    MenuFile->setObjectName(QStringLiteral("MenuFile"));
-    MenuExit = MenuFile->addAction(QStringLiteral("E&xit"));
-    MenuExit->setObjectName(QStringLiteral("MenuExit"));
-    MenuSaveOnExit = new QAction(QStringLiteral("&Save automatically on exit"), this);
-    MenuSaveOnExit->setObjectName(QStringLiteral("MenuSaveOnExit"));
-    MenuSaveOnExit->setCheckable(true);
+    CreateMenusAndToolbars();
 
     TimerUI = new QTimer(this);
     TimerUI->setObjectName(QStringLiteral("TimerUI"));
@@ -150,9 +144,14 @@ void TFormMain::CreateControls()
 
 void TFormMain::ConnectActions()
 {
-    connect(MenuExit, &QAction::triggered, this, Guarded(&TFormMain::MenuExitClick));
+    static const THandlerBinding bindings[] = {
+        { "MenuExitClick", &TFormMain::MenuExitClick },
+    };
+    BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
+    ConnectViewActions();
+    ConnectFileActions();
     ConnectArticleActions();
 }
 

@@ -13,15 +13,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
 
 class QAction;
+class QActionGroup;
+class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTimer;
+class QToolBar;
 class TVisualTree;
 class TLinePrinter;
 class TProgramStatistics;
@@ -34,7 +46,9 @@ class TVornellTray;
 
 namespace vornell {
 class TTree;
-}
+struct TMenuEntry;
+struct TToolbarEntry;
+} // namespace vornell
 
 // The main window: the tree pane, the article pane and everything the window owns.
 class TFormMain : public QMainWindow
@@ -80,6 +94,8 @@ public:
     vornell::TTreeNodes Nodes; // the tree control's items
     std::unique_ptr<TVornellTray> Tray;
     std::unique_ptr<vornell::TStringList> UndoFormatLines;
+    // The node whose text UndoFormatLines holds; compared only, never followed.
+    vornell::TTreeNode* UndoFormatNode = nullptr;
     std::unique_ptr<vornell::TTree> Tree;
     std::unique_ptr<TProgramStatistics> Statistics;
     std::unique_ptr<TRegistry> Registry;
@@ -112,10 +128,132 @@ public:
     void SetReadOnlyMode(bool readOnly);
     static bool IsFileReadOnly(const QString& path);
 
-    // Status bar (form_main_view.cpp)
+    // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
+    //
+    // Every item and button is a QAction of this window, named after its table entry. Items run
+    // their handlers by name: each area file binds the handlers it implements with one table,
+    // in its own Connect...Actions, e.g.
+    //     static const THandlerBinding bindings[] = {
+    //         { "PopupArticleCopyClick", &TFormMain::PopupArticleCopyClick },
+    //         { "MenuWrapClick", &TFormMain::MenuWrapClick },
+    //     };
+    //     BindHandlers(bindings);
+    // A handler is looked up when its item runs, so the order of binding does not matter, and an
+    // item whose handler is not bound yet does nothing. A handler may take the QAction that ran
+    // it (for an Edit menu copy, the context menu item it copies). Menu items do not flip their
+    // own check marks: the handler finds the mark as it was and sets it; toggle buttons of the
+    // toolbars have changed their state already when their handler runs.
+    struct THandlerBinding
+    {
+        std::string_view Name;
+        std::variant<void (TFormMain::*)(), void (TFormMain::*)(QAction*)> Handler;
+    };
+    void BindHandlers(std::span<const THandlerBinding> bindings);
+    // Handler names the tables give that no area has bound yet.
+    QStringList UnboundHandlers() const;
+    // The item or button of that name (also a submenu's item and, by "edit_" + name, a copy in
+    // the Edit menu); nullptr when there is none.
+    QAction* Action(std::string_view name) const;
+    QMenu* Menu(std::string_view name) const;
+    // A main-menu item by its captions from the menu bar down, e.g. { "&File", "E&xit" }.
+    QAction* MainMenuItem(const QStringList& captions) const;
+    // Makes target (MenuEdit) a copy of source (PopupTree or PopupArticle): three levels, no
+    // entry tagged as menu only, each copy named "edit_" + its source's name and holding a
+    // snapshot of its caption, handler, enabled state, shortcut and check mark.
+    void BuildEditMenu(QMenu* target, QMenu* source);
+    void OnMenuEnter();
+    void UpdateMenuStates();
+    // Whether key is the shortcut of an enabled item of the main menu. Such a key belongs to the
+    // window, whichever control has the focus.
+    bool IsMenuShortcut(const QKeyEvent& key) const;
+    // Lets the main menu's shortcuts win over the keys widget would take for itself (the editor
+    // takes Ctrl+C, Ctrl+A, Ctrl+Z and others). Done for Article and VisualTree.
+    void GuardMenuShortcuts(QWidget* widget);
+
+    // The toolbar dock: the window's top toolbar area. Its context menu is PopupToolbars.
+    static constexpr Qt::ToolBarArea Dock971 = Qt::TopToolBarArea;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuToolbars = nullptr;
+    QMenu* Statusbars1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QMenu* PopupTree = nullptr;
+    QMenu* PopupArticle = nullptr;
+    QMenu* PopupToolbars = nullptr;
+    QMenu* DropDownSearch = nullptr;
+    QMenu* PopupMenuTray = nullptr;
+    QAction* MenuViewTreeAndArticle = nullptr;
+    QAction* MenuViewTree = nullptr;
+    QAction* MenuViewArticle = nullptr;
+    QAction* MenuToolbarFile = nullptr;
+    QAction* MenuToolbarTreeEdit = nullptr;
+    QAction* MenuToolbarArticleEdit = nullptr;
+    QAction* MenuToolbarView = nullptr;
+    QAction* MenuToolbarSearch = nullptr;
+    QAction* MenuViewStatusbar = nullptr;
+    QAction* MenuArticleTab = nullptr;
+    QAction* MenuWrap = nullptr;
+    QAction* MenuTreeFont = nullptr;
+    QAction* BackgroundColor1 = nullptr;
+    QAction* MenuTreeShowHints = nullptr;
+    QAction* MenuArticleFont = nullptr;
+    QAction* Backgroundcolor2 = nullptr;
+    QAction* MenuVornellFont = nullptr;
+    QAction* PopupMenuAutomaticPaste = nullptr;
+    QAction* PopupUndoFormat = nullptr;
+    QToolBar* ToolbarFile = nullptr;
+    QToolBar* ToolbarArticleEdit = nullptr;
+    QToolBar* ToolbarTreeEdit = nullptr;
+    QToolBar* ToolbarView = nullptr;
+    QToolBar* ToolbarSearch = nullptr;
+    QAction* ButtonCut = nullptr;
+    QAction* ButtonCopy = nullptr;
+    QAction* ButtonPaste = nullptr;
+    QAction* ButtonDelete = nullptr;
+    QAction* ButtonInsertAfter = nullptr;
+    QAction* ButtonWordWrap = nullptr;
+    QAction* ButtonSearch = nullptr;
+    QAction* ButtonCaseSensitive = nullptr;
+    QComboBox* ComboTextToSearch = nullptr;
+
+    // View (form_main_view.cpp)
     void ShowStatus(const QString& message, const QString& detail);
     void ShowModifiedState();
     QString StatusText() const;
+    void ApplyViewMode(bool showArticle, bool showTree);
+    void ApplyTreeHints(bool show);
+    // The automatic paste of the refresh tick.
+    void AutomaticPasteTick();
+    void MenuViewClick(QAction* sender);
+    void ButtonShowTreeAndArticleClick();
+    void ButtonShowTreeClick();
+    void ButtonShowArticleClick();
+    void SplitterMoved();
+    void MenuToolbarFileClick();
+    void MenuToolbarTreeEditClick();
+    void MenuToolbarArticleEditClick();
+    void MenuToolbarViewClick();
+    void MenuToolbarSearchClick();
+    void PopupToolbarTreeEditClick();
+    void PopupToolbarArticleEditClick();
+    void ToolbarFileClose();
+    void ToolbarArticleEditClose();
+    void ToolbarTreeEditClose();
+    void ToolbarViewClose();
+    void ToolbarSearchClose();
+    void MenuViewStatusbarClick();
+    void MenuArticleTabClick();
+    void MenuTreeShowHintsClick(QAction* sender);
+    void MenuTreeFontClick();
+    void BackgroundColor1Click();
+    void MenuArticleFontClick();
+    void Backgroundcolor2Click();
+    void MenuVornellFontClick();
+    // The view buttons of ToolbarView: both tree and article, tree only, article only.
+    std::vector<QAction*> ViewButtons;
+    // The five buttons of ToolbarTreeEdit.
+    std::vector<QAction*> TreeEditButtons;
+    // True when the last tick that found the tree or the editor focused found the editor.
+    bool ArticleHadFocus = false;
 
     // Article binding and editing (form_main_article.cpp)
     vornell::TTreeNode* UndoFormatNode = nullptr;
@@ -173,10 +311,38 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMenu* createPopupMenu() override;
+
 private:
+    using THandler = decltype(THandlerBinding::Handler);
+    // One toolbar with its "&Toolbars" item (wanted) and its PopupToolbars item (applied).
+    struct TToolbarSwitch
+    {
+        QToolBar* Bar = nullptr;
+        QAction* Wanted = nullptr;
+        QAction* Applied = nullptr;
+        std::string CloseHandler;
+    };
+
     void CreateControls();
+    void CreateMenusAndToolbars();
+    void BuildMenuEntries(const std::vector<vornell::TMenuEntry>& entries, QMenu* menu);
+    QAction* BuildMenuItem(const vornell::TMenuEntry& entry, QMenu* menu);
+    QToolBar* BuildToolbar(const vornell::TToolbarEntry& layout);
+    void Register(const vornell::TMenuEntry& entry, QAction* action);
+    void AddToRadioGroup(int group, QAction* action);
+    // Runs the handler of that name under the error guard; nothing when none is bound.
+    void RunHandler(std::string_view name, QAction* sender);
+    void RunMenuItem(QAction* item, bool checkedNow, const std::string& handler, QAction* sender);
+    void CopyMenuEntries(QMenu* target, QMenu* source, int level);
     void ConnectActions();
+    void ConnectViewActions();
+    void ConnectFileActions();
     void ConnectArticleActions();
+    void NoteToolbarHidden(TToolbarSwitch& toolbar);
+    void SetToolbarFloating(QToolBar* bar, bool floating);
     // Runs a handler under the error guard: no exception leaves a slot.
     template <typename Handler> auto Guarded(Handler handler);
     void Pause(int times);
@@ -199,6 +365,18 @@ private:
     QAction* MenuItem(const char* name) const;
     void OpenStartupFile(const QString& path);
     void ReadWindowSettings();
+
+    std::map<std::string, QAction*, std::less<>> Actions;
+    std::map<std::string, QMenu*, std::less<>> Menus;
+    std::map<std::string, THandler, std::less<>> Handlers;
+    // The table entry of each item built from the tables, for its tag and handler.
+    std::unordered_map<const QAction*, const vornell::TMenuEntry*> Entries;
+    std::map<int, QActionGroup*> RadioGroups;
+    std::vector<std::string> TableHandlers;
+    // In the order the refresh tick visits them: File, View, Search, Article Edit, Tree Edit.
+    std::vector<TToolbarSwitch> ToolbarSwitches;
+    // Floating toolbars that have been given a place on the screen.
+    std::vector<QToolBar*> PlacedToolbars;
 
     IDialogs& Dialogs;
     TQXRegistry& ProgramRegistry;

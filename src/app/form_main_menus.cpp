@@ -1,0 +1,535 @@
+#include "app/form_main.h"
+
+#include "app/menu_layout.h"
+#include "app/visual_tree.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+using vornell::TMenuEntry;
+using vornell::TToolbarEntry;
+using vornell::TToolButtonEntry;
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Stops ShortcutOverride for the keys of the main menu, so that the window's shortcut runs
+// instead of the widget's own use of the key.
+class TMenuShortcutGuard : public QObject
+{
+public:
+    TMenuShortcutGuard(TFormMain& window, QObject* watched)
+        : QObject(watched)
+        , Window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && Window.IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+            // Left unaccepted, the key goes to the shortcut map.
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormMain& Window;
+};
+
+// The short text a toolbar button shows when the icon theme has no glyph for it: its hint
+// without the key in parentheses.
+QString ButtonText(const std::string& hint)
+{
+    QString text = Q(hint);
+    if (const qsizetype open = text.indexOf(QLatin1String(" (")); open > 0)
+        text.truncate(open);
+    return text;
+}
+
+QIcon ButtonIcon(const std::string& hint)
+{
+    static const std::map<std::string, const char*> themeNames = {
+        { "New", "document-new" },
+        { "Open", "document-open" },
+        { "Save (Ctrl+S)", "document-save" },
+        { "Print", "document-print" },
+        { "Cut", "edit-cut" },
+        { "Copy", "edit-copy" },
+        { "Paste", "edit-paste" },
+        { "Delete", "edit-delete" },
+        { "Start Search (ctrl-F)", "edit-find" },
+        { "Find Again (F3)", "go-next" },
+    };
+    const auto found = themeNames.find(hint);
+    if (found == themeNames.end() || !QIcon::hasThemeIcon(QLatin1String(found->second)))
+        return {};
+    return QIcon::fromTheme(QLatin1String(found->second));
+}
+
+template <typename Visit> void ForEachMenuItem(const QMenu* menu, const Visit& visit)
+{
+    for (QAction* action : menu->actions()) {
+        visit(action);
+        if (QMenu* sub = action->menu())
+            ForEachMenuItem(sub, visit);
+    }
+}
+
+} // namespace
+
+void TFormMain::CreateMenusAndToolbars()
+{
+    for (const TMenuEntry& entry : vornell::MainMenuLayout()) {
+        auto* menu = new QMenu(Q(entry.Caption), this);
+        menuBar()->addMenu(menu);
+        Register(entry, menu->menuAction());
+        if (!entry.Name.empty()) {
+            menu->setObjectName(Q(entry.Name));
+            Menus.emplace(entry.Name, menu);
+        }
+        if (!entry.Handler.empty())
+            connect(menu, &QMenu::aboutToShow, this,
+                [this, menu, handler = entry.Handler] { RunHandler(handler, menu->menuAction()); });
+        BuildMenuEntries(entry.Children, menu);
+    }
+    for (const vornell::TPopupMenuEntry& popup : vornell::PopupMenuLayouts()) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(Q(popup.Name));
+        menu->setToolTipsVisible(true);
+        Menus.emplace(popup.Name, menu);
+        if (!popup.OpenHandler.empty())
+            connect(menu, &QMenu::aboutToShow, this,
+                [this, handler = popup.OpenHandler] { RunHandler(handler, nullptr); });
+        BuildMenuEntries(*popup.Items, menu);
+    }
+    for (const TToolbarEntry& layout : vornell::ToolbarLayout())
+        BuildToolbar(layout);
+
+    // The members named after their items.
+    static const std::pair<std::string_view, QMenu * TFormMain::*> menuMembers[] = {
+        { "MenuEdit", &TFormMain::MenuEdit },
+        { "MenuToolbars", &TFormMain::MenuToolbars },
+        { "Statusbars1", &TFormMain::Statusbars1 },
+        { "Options1", &TFormMain::Options1 },
+        { "PopupTree", &TFormMain::PopupTree },
+        { "PopupArticle", &TFormMain::PopupArticle },
+        { "PopupToolbars", &TFormMain::PopupToolbars },
+        { "DropDownSearch", &TFormMain::DropDownSearch },
+        { "PopupMenuTray", &TFormMain::PopupMenuTray },
+    };
+    for (const auto& [name, member] : menuMembers)
+        this->*member = Menu(name);
+    static const std::pair<std::string_view, QAction * TFormMain::*> actionMembers[] = {
+        { "MenuViewTreeAndArticle", &TFormMain::MenuViewTreeAndArticle },
+        { "MenuViewTree", &TFormMain::MenuViewTree },
+        { "MenuViewArticle", &TFormMain::MenuViewArticle },
+        { "MenuToolbarFile", &TFormMain::MenuToolbarFile },
+        { "MenuToolbarTreeEdit", &TFormMain::MenuToolbarTreeEdit },
+        { "MenuToolbarArticleEdit", &TFormMain::MenuToolbarArticleEdit },
+        { "MenuToolbarView", &TFormMain::MenuToolbarView },
+        { "MenuToolbarSearch", &TFormMain::MenuToolbarSearch },
+        { "MenuViewStatusbar", &TFormMain::MenuViewStatusbar },
+        { "MenuArticleTab", &TFormMain::MenuArticleTab },
+        { "MenuWrap", &TFormMain::MenuWrap },
+        { "MenuTreeFont", &TFormMain::MenuTreeFont },
+        { "BackgroundColor1", &TFormMain::BackgroundColor1 },
+        { "MenuTreeShowHints", &TFormMain::MenuTreeShowHints },
+        { "MenuArticleFont", &TFormMain::MenuArticleFont },
+        { "Backgroundcolor2", &TFormMain::Backgroundcolor2 },
+        { "MenuVornellFont", &TFormMain::MenuVornellFont },
+        { "PopupMenuAutomaticPaste", &TFormMain::PopupMenuAutomaticPaste },
+        { "PopupUndoFormat", &TFormMain::PopupUndoFormat },
+        { "ButtonCut", &TFormMain::ButtonCut },
+        { "ButtonCopy", &TFormMain::ButtonCopy },
+        { "ButtonPaste", &TFormMain::ButtonPaste },
+        { "ButtonDelete", &TFormMain::ButtonDelete },
+        { "ButtonInsertAfter", &TFormMain::ButtonInsertAfter },
+        { "ButtonWordWrap", &TFormMain::ButtonWordWrap },
+        { "ButtonSearch", &TFormMain::ButtonSearch },
+        { "ButtonCaseSensitive", &TFormMain::ButtonCaseSensitive },
+    };
+    for (const auto& [name, member] : actionMembers)
+        this->*member = Action(name);
+    static const std::pair<std::string_view, QToolBar * TFormMain::*> toolbarMembers[] = {
+        { "ToolbarFile", &TFormMain::ToolbarFile },
+        { "ToolbarArticleEdit", &TFormMain::ToolbarArticleEdit },
+        { "ToolbarTreeEdit", &TFormMain::ToolbarTreeEdit },
+        { "ToolbarView", &TFormMain::ToolbarView },
+        { "ToolbarSearch", &TFormMain::ToolbarSearch },
+    };
+    for (const auto& [name, member] : toolbarMembers)
+        this->*member = findChild<QToolBar*>(
+            QString::fromUtf8(name.data(), qsizetype(name.size())), Qt::FindDirectChildrenOnly);
+    ComboTextToSearch = findChild<QComboBox*>(QStringLiteral("ComboTextToSearch"));
+    MenuFile = menuBar()->actions().constFirst()->menu();
+    MenuFile->setObjectName(QStringLiteral("MenuFile"));
+    MenuExit = MainMenuItem({ QStringLiteral("&File"), QStringLiteral("E&xit") });
+    MenuExit->setObjectName(QStringLiteral("MenuExit"));
+    MenuSaveOnExit = MainMenuItem({ QStringLiteral("&View"), QStringLiteral("&Options"),
+        QStringLiteral("Vorn&ell"), QStringLiteral("&Save automatically on exit") });
+    MenuSaveOnExit->setObjectName(QStringLiteral("MenuSaveOnExit"));
+
+    // PopupToolbars item i mirrors toolbar i of the layout.
+    const std::vector<TToolbarEntry>& toolbars = vornell::ToolbarLayout();
+    const QList<QAction*> mirrors = PopupToolbars->actions();
+    std::vector<TToolbarSwitch> switches;
+    for (std::size_t i = 0; i < toolbars.size(); ++i)
+        switches.push_back({ findChild<QToolBar*>(Q(toolbars[i].Name)),
+            Action(toolbars[i].MenuItem), mirrors.at(qsizetype(i)), toolbars[i].CloseHandler });
+    for (const char* name :
+        { "ToolbarFile", "ToolbarView", "ToolbarSearch", "ToolbarArticleEdit", "ToolbarTreeEdit" })
+        for (const TToolbarSwitch& toolbar : switches)
+            if (toolbar.Bar->objectName() == QLatin1String(name))
+                ToolbarSwitches.push_back(toolbar);
+    for (std::size_t i = 0; i < ToolbarSwitches.size(); ++i) {
+        // Hidden by anything but the tick (its close box, the window manager): a close.
+        connect(
+            ToolbarSwitches[i].Bar, &QToolBar::visibilityChanged, this, [this, i](bool visible) {
+                if (!visible)
+                    NoteToolbarHidden(ToolbarSwitches[i]);
+            });
+    }
+
+    VisualTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(VisualTree, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupTree->popup(VisualTree->viewport()->mapToGlobal(pos)); });
+    Article->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Article, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupArticle->popup(Article->viewport()->mapToGlobal(pos)); });
+    GuardMenuShortcuts(Article);
+    GuardMenuShortcuts(VisualTree);
+}
+
+void TFormMain::BuildMenuEntries(const std::vector<TMenuEntry>& entries, QMenu* menu)
+{
+    menu->setToolTipsVisible(true);
+    for (const TMenuEntry& entry : entries)
+        BuildMenuItem(entry, menu);
+}
+
+QAction* TFormMain::BuildMenuItem(const TMenuEntry& entry, QMenu* menu)
+{
+    if (vornell::IsSeparator(entry)) {
+        QAction* separator = menu->addSeparator();
+        Register(entry, separator);
+        return separator;
+    }
+    if (entry.Submenu) {
+        auto* sub = new QMenu(Q(entry.Caption), menu);
+        QAction* item = menu->addMenu(sub);
+        if (!entry.Name.empty()) {
+            sub->setObjectName(Q(entry.Name));
+            Menus.emplace(entry.Name, sub);
+        }
+        Register(entry, item);
+        if (!entry.Handler.empty())
+            connect(sub, &QMenu::aboutToShow, this,
+                [this, item, handler = entry.Handler] { RunHandler(handler, item); });
+        BuildMenuEntries(entry.Children, sub);
+        return item;
+    }
+    auto* item = new QAction(Q(entry.Caption), this);
+    item->setObjectName(Q(entry.Name));
+    if (!entry.Shortcut.empty())
+        item->setShortcut(QKeySequence::fromString(Q(entry.Shortcut), QKeySequence::PortableText));
+    if (!entry.Hint.empty())
+        item->setToolTip(Q(entry.Hint));
+    item->setCheckable(entry.Checkable);
+    item->setChecked(entry.Checked);
+    AddToRadioGroup(entry.RadioGroup, item);
+    menu->addAction(item);
+    Register(entry, item);
+    connect(item, &QAction::triggered, this, [this, item, handler = entry.Handler](bool checked) {
+        RunMenuItem(item, checked, handler, item);
+    });
+    return item;
+}
+
+void TFormMain::Register(const TMenuEntry& entry, QAction* action)
+{
+    action->setVisible(entry.Visible);
+    action->setEnabled(entry.Enabled);
+    Entries.emplace(action, &entry);
+    if (!entry.Name.empty())
+        Actions.emplace(entry.Name, action);
+    if (!entry.Handler.empty())
+        TableHandlers.push_back(entry.Handler);
+}
+
+void TFormMain::AddToRadioGroup(int group, QAction* action)
+{
+    if (group == vornell::RadioNone)
+        return;
+    QActionGroup*& actionGroup = RadioGroups[group];
+    if (!actionGroup)
+        actionGroup = new QActionGroup(this);
+    actionGroup->addAction(action);
+}
+
+QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
+{
+    auto* bar = new QToolBar(Q(layout.Caption), this);
+    bar->setObjectName(Q(layout.Name));
+    bar->setAccessibleName(Q(layout.Caption) + QStringLiteral(" toolbar"));
+    bar->setAllowedAreas(Dock971);
+    if (layout.DockRow > 0)
+        addToolBarBreak(Dock971);
+    addToolBar(Dock971, bar);
+    for (const TToolButtonEntry& button : layout.Buttons) {
+        if (button.Kind == "separator") {
+            bar->addSeparator();
+        } else if (button.Kind == "label") {
+            auto* label = new QLabel(Q(button.Text), bar);
+            label->setAlignment(
+                (button.RightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            bar->addWidget(label);
+        } else if (button.Kind == "combo") {
+            auto* combo = new QComboBox(bar);
+            combo->setObjectName(Q(button.Name));
+            combo->setAccessibleName(QStringLiteral("Search text"));
+            combo->setEditable(true);
+            // The list of earlier texts is kept by the search commands.
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setFocusPolicy(Qt::ClickFocus);
+            if (button.Width > 0)
+                combo->setFixedWidth(button.Width);
+            bar->addWidget(combo);
+        } else {
+            auto* action = new QAction(ButtonText(button.Hint), this);
+            action->setObjectName(Q(button.Name));
+            action->setToolTip(Q(button.Hint));
+            action->setIcon(ButtonIcon(button.Hint));
+            action->setCheckable(button.Toggle);
+            AddToRadioGroup(button.RadioGroup, action);
+            bar->addAction(action);
+            QWidget* widget = bar->widgetForAction(action);
+            widget->setObjectName(Q(button.Name));
+            widget->setAccessibleName(Q(button.Hint));
+            if (!button.Name.empty())
+                Actions.emplace(button.Name, action);
+            if (!button.Handler.empty())
+                TableHandlers.push_back(button.Handler);
+            if (button.Kind == "dropdown") {
+                auto* toolButton = static_cast<QToolButton*>(widget);
+                toolButton->setMenu(Menu(button.DropDownMenu));
+                toolButton->setPopupMode(QToolButton::MenuButtonPopup);
+            }
+            if (layout.Name == "ToolbarView" && button.RadioGroup == vornell::RadioViewButtons)
+                ViewButtons.push_back(action);
+            if (layout.Name == "ToolbarTreeEdit")
+                TreeEditButtons.push_back(action);
+            // A toggle button has changed its state before its handler runs.
+            connect(action, &QAction::triggered, this,
+                [this, action, handler = button.Handler] { RunHandler(handler, action); });
+        }
+    }
+    // The close box, shown while the toolbar floats.
+    auto* closeBox = new QAction(
+        style()->standardIcon(QStyle::SP_TitleBarCloseButton), QStringLiteral("Close"), bar);
+    closeBox->setObjectName(Q(layout.Name) + QStringLiteral("CloseBox"));
+    closeBox->setToolTip(QStringLiteral("Close"));
+    closeBox->setVisible(false);
+    bar->addAction(closeBox);
+    connect(closeBox, &QAction::triggered, bar, &QWidget::close);
+    connect(bar, &QToolBar::topLevelChanged, closeBox, &QAction::setVisible);
+    if (!layout.CloseHandler.empty())
+        TableHandlers.push_back(layout.CloseHandler);
+    // Shown by the first refresh tick when its "&Toolbars" item is checked.
+    bar->hide();
+    if (layout.InitiallyFloating)
+        SetToolbarFloating(bar, true);
+    return bar;
+}
+
+void TFormMain::SetToolbarFloating(QToolBar* bar, bool floating)
+{
+    // The toolbar keeps its place in the dock's layout while it floats: that is its home.
+    const bool visible = !bar->isHidden();
+    bar->setWindowFlags((floating ? Qt::Tool : Qt::Widget) | Qt::FramelessWindowHint);
+    for (QAction* action : bar->actions())
+        if (action->objectName() == bar->objectName() + QStringLiteral("CloseBox"))
+            action->setVisible(floating);
+    if (visible)
+        bar->show();
+}
+
+void TFormMain::BindHandlers(std::span<const THandlerBinding> bindings)
+{
+    for (const THandlerBinding& binding : bindings)
+        Handlers.insert_or_assign(std::string(binding.Name), binding.Handler);
+}
+
+QStringList TFormMain::UnboundHandlers() const
+{
+    QStringList unbound;
+    for (const std::string& name : TableHandlers)
+        if (!Handlers.contains(name) && !unbound.contains(Q(name)))
+            unbound << Q(name);
+    unbound.sort();
+    return unbound;
+}
+
+void TFormMain::RunHandler(std::string_view name, QAction* sender)
+{
+    const auto found = Handlers.find(name);
+    if (found == Handlers.end())
+        return;
+    const THandler handler = found->second;
+    RunGuarded(Dialogs, [this, handler, sender] {
+        if (const auto* plain = std::get_if<void (TFormMain::*)()>(&handler))
+            (this->*(*plain))();
+        else
+            (this->*std::get<void (TFormMain::*)(QAction*)>(handler))(sender);
+    });
+}
+
+void TFormMain::RunMenuItem(
+    QAction* item, bool checkedNow, const std::string& handler, QAction* sender)
+{
+    // Qt has flipped the mark already; the handlers find it as it was and set it themselves.
+    // A radio item was checked by its group, which is what each of their handlers does.
+    if (item->isCheckable() && !item->actionGroup())
+        item->setChecked(!checkedNow);
+    RunHandler(handler, sender);
+}
+
+QAction* TFormMain::Action(std::string_view name) const
+{
+    if (const auto found = Actions.find(name); found != Actions.end())
+        return found->second;
+    if (!name.starts_with("edit_") || !MenuEdit)
+        return nullptr;
+    const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    QAction* copy = nullptr;
+    ForEachMenuItem(MenuEdit, [&](QAction* action) {
+        if (!copy && action->objectName() == wanted)
+            copy = action;
+    });
+    return copy;
+}
+
+QMenu* TFormMain::Menu(std::string_view name) const
+{
+    const auto found = Menus.find(name);
+    return found == Menus.end() ? nullptr : found->second;
+}
+
+QAction* TFormMain::MainMenuItem(const QStringList& captions) const
+{
+    QList<QAction*> level = menuBar()->actions();
+    QAction* item = nullptr;
+    for (const QString& caption : captions) {
+        const auto found = std::find_if(level.cbegin(), level.cend(),
+            [&](const QAction* action) { return action->text() == caption; });
+        if (found == level.cend())
+            return nullptr;
+        item = *found;
+        level = item->menu() ? item->menu()->actions() : QList<QAction*>();
+    }
+    return item;
+}
+
+void TFormMain::BuildEditMenu(QMenu* target, QMenu* source)
+{
+    if (!target || !source)
+        return;
+    // Later, not now: the item that asked for this rebuild may still be running.
+    const QList<QAction*> old = target->actions();
+    for (auto it = old.crbegin(); it != old.crend(); ++it) {
+        QAction* action = *it;
+        target->removeAction(action);
+        if (QMenu* sub = action->menu(); sub && sub->parent() == target)
+            sub->deleteLater();
+        else if (action->parent() == target)
+            action->deleteLater();
+    }
+    CopyMenuEntries(target, source, 1);
+}
+
+void TFormMain::CopyMenuEntries(QMenu* target, QMenu* source, int level)
+{
+    for (QAction* original : source->actions()) {
+        const auto entry = Entries.find(original);
+        if (entry == Entries.end() || entry->second->Tag != 0)
+            continue;
+        const TMenuEntry& item = *entry->second;
+        const QString name = QStringLiteral("edit_") + Q(item.Name);
+        QAction* copy = nullptr;
+        if (original->isSeparator()) {
+            copy = new QAction(target);
+            copy->setSeparator(true);
+            target->addAction(copy);
+        } else if (QMenu* sub = original->menu()) {
+            auto* subCopy = new QMenu(original->text(), target);
+            subCopy->setObjectName(name);
+            subCopy->setToolTipsVisible(true);
+            copy = target->addMenu(subCopy);
+            if (level < 3)
+                CopyMenuEntries(subCopy, sub, level + 1);
+        } else {
+            copy = new QAction(original->text(), target);
+            copy->setShortcut(original->shortcut());
+            copy->setCheckable(original->isCheckable());
+            copy->setChecked(original->isChecked());
+            target->addAction(copy);
+            // The copy runs its source's handler as the source would.
+            connect(copy, &QAction::triggered, this,
+                [this, copy, source = QPointer<QAction>(original), handler = item.Handler](
+                    bool checked) { RunMenuItem(copy, checked, handler, source.data()); });
+        }
+        copy->setObjectName(name);
+        copy->setEnabled(original->isEnabled());
+    }
+}
+
+void TFormMain::OnMenuEnter()
+{
+    UpdateMenuStates();
+}
+
+void TFormMain::UpdateMenuStates() { }
+
+bool TFormMain::IsMenuShortcut(const QKeyEvent& key) const
+{
+    if (key.key() == 0 || key.key() == Qt::Key_unknown)
+        return false;
+    const QKeySequence pressed(
+        QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    bool found = false;
+    for (QAction* top : menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        ForEachMenuItem(top->menu(), [&](QAction* action) {
+            if (!found && action->isEnabled() && action->isVisible()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+                found = true;
+        });
+    }
+    return found;
+}
+
+void TFormMain::GuardMenuShortcuts(QWidget* widget)
+{
+    widget->installEventFilter(new TMenuShortcutGuard(*this, widget));
+}
