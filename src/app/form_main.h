@@ -256,8 +256,6 @@ public:
     bool ArticleHadFocus = false;
 
     // Article binding and editing (form_main_article.cpp)
-    vornell::TTreeNode* UndoFormatNode = nullptr;
-    bool ArticleHadFocus = false;
     void VisualTreeChange();
     void StorePendingArticle();
     void VisualTreeEdited(vornell::TTreeNode* node, const QString& title);
@@ -269,6 +267,8 @@ public:
         Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition);
     void TabsArticlesMouseMove();
     void FormActivate();
+    // The editing entries and buttons follow ReadOnlyMode.
+    void UpdateArticleActions();
     void MenuWrapClick();
     void ApplyWordWrap(bool wrap);
     void MenuArticleAllowTabsClick();
@@ -289,7 +289,6 @@ public:
     void ToUpperCase1Click();
     void ToLowerCase1Click();
     void PopupMenuAutomaticPasteClick();
-    void AutomaticPasteTick();
     void CleanClipboardText();
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
@@ -362,7 +361,6 @@ private:
     void InsertIntoArticle(const QString& text);
     void ChangeSelectionCase(bool upper);
     void RememberFormatUndo();
-    QAction* MenuItem(const char* name) const;
     void OpenStartupFile(const QString& path);
     void ReadWindowSettings();
 

@@ -25,36 +25,30 @@ using vornell::TTreeNode;
 
 namespace {
 
-// Hands the mouse moves over a widget to a handler.
-class TMouseMoveFilter : public QObject
+// Hands one kind of event of a widget to a handler before the widget sees it.
+class TEventHook : public QObject
 {
 public:
-    TMouseMoveFilter(QObject* parent, std::function<void()> handler)
-        : QObject(parent)
+    TEventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent&)> handler)
+        : QObject(watched)
+        , Type(type)
         , Handler(std::move(handler))
     {
+        watched->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseMove)
-            Handler();
+        if (event->type() == Type)
+            Handler(*event);
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> Handler;
+    QEvent::Type Type;
+    std::function<void(QEvent&)> Handler;
 };
-
-} // namespace
-
-QAction* TFormMain::MenuItem(const char* name) const
-{
-    return findChild<QAction*>(QString::fromLatin1(name));
-}
-
-namespace {
 
 bool ClipboardHasText()
 {
@@ -66,6 +60,29 @@ bool ClipboardHasText()
 
 void TFormMain::ConnectArticleActions()
 {
+    static const THandlerBinding bindings[] = {
+        { "MenuWrapClick", &TFormMain::MenuWrapClick },
+        { "MenuArticleAllowTabsClick", &TFormMain::MenuArticleAllowTabsClick },
+        { "PopupArticleUndoClick", &TFormMain::PopupArticleUndoClick },
+        { "PopupArticleCutClick", &TFormMain::PopupArticleCutClick },
+        { "PopupArticleCopyClick", &TFormMain::PopupArticleCopyClick },
+        { "PopupArticlePasteClick", &TFormMain::PopupArticlePasteClick },
+        { "PopupArticleDeleteClick", &TFormMain::PopupArticleDeleteClick },
+        { "ArticlePopupSelectAllClick", &TFormMain::ArticlePopupSelectAllClick },
+        { "PopupArticleGotoStartClick", &TFormMain::PopupArticleGotoStartClick },
+        { "PopupArticleGotoEndClick", &TFormMain::PopupArticleGotoEndClick },
+        { "Date1Click", &TFormMain::Date1Click },
+        { "Time1Click", &TFormMain::Time1Click },
+        { "Dateandtime1Click", &TFormMain::Dateandtime1Click },
+        { "PopupUndoFormatClick", &TFormMain::PopupUndoFormatClick },
+        { "Spacesatstartofline1Click", &TFormMain::Spacesatstartofline1Click },
+        { "PopupLeadingSpacesClick", &TFormMain::PopupLeadingSpacesClick },
+        { "ToUpperCase1Click", &TFormMain::ToUpperCase1Click },
+        { "ToLowerCase1Click", &TFormMain::ToLowerCase1Click },
+        { "PopupMenuAutomaticPasteClick", &TFormMain::PopupMenuAutomaticPasteClick },
+    };
+    BindHandlers(bindings);
+
     SelectionHandler = connect(TreeViewState.get(), &TTreeViewState::SelectionChanged, this,
         Guarded(&TFormMain::VisualTreeChange));
     connect(TreeModel.get(), &TTreeModel::TitleEdited, this,
@@ -104,9 +121,17 @@ void TFormMain::ConnectArticleActions()
     connect(Article, &TArticleEditor::TextRefused, this, [this] { Dialogs.Beep(); });
     connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowArticleFocus));
 
+    // A key that runs a shortcut of the main menu never reaches the editor as a key press, but
+    // the key rule applies to it as to any other key. (Installed after the guard that hands such
+    // keys to the shortcut map, this hook sees them first.)
+    new TEventHook(Article, QEvent::ShortcutOverride, [this](QEvent& event) {
+        auto& key = static_cast<QKeyEvent&>(event);
+        if (IsMenuShortcut(key))
+            RunGuarded(Dialogs, [&] { Article1KeyDown(key); });
+    });
     TabsArticles->setMouseTracking(true);
-    TabsArticles->installEventFilter(
-        new TMouseMoveFilter(TabsArticles, [this] { TabsArticlesMouseMove(); }));
+    new TEventHook(TabsArticles, QEvent::MouseMove,
+        [this](QEvent&) { RunGuarded(Dialogs, [this] { TabsArticlesMouseMove(); }); });
     // Plain Tab leaves the editor for the tree when the editor does not take it.
     QWidget::setTabOrder(Article, VisualTree);
 }
@@ -225,6 +250,8 @@ void TFormMain::FollowArticleFocus()
 
 void TFormMain::Article1Enter()
 {
+    // The article commands' shortcuts work while the editor has the focus.
+    BuildEditMenu(MenuEdit, PopupArticle);
     // A title changed in the tree reaches the tab here.
     if (TTreeNode* node = Selected())
         TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
@@ -232,13 +259,14 @@ void TFormMain::Article1Enter()
 
 void TFormMain::Article1Exit()
 {
+    BuildEditMenu(MenuEdit, PopupTree);
     StorePendingArticle();
     ShowModifiedState();
 }
 
 bool TFormMain::AllowTabs() const
 {
-    return !Article->tabChangesFocus();
+    return Action("MenuArticleAllowTabs")->isChecked();
 }
 
 bool TFormMain::Article1KeyDown(QKeyEvent& event)
@@ -288,8 +316,7 @@ void TFormMain::ArticleMouseUp(
 
 void TFormMain::ShowArticlePopup(const QPoint& globalPosition)
 {
-    if (QMenu* popup = findChild<QMenu*>(QStringLiteral("PopupArticle")))
-        popup->popup(globalPosition);
+    PopupArticle->popup(globalPosition);
 }
 
 void TFormMain::TabsArticlesMouseMove()
@@ -299,6 +326,15 @@ void TFormMain::TabsArticlesMouseMove()
         node && Tree ? DocumentCodec.Decode(Tree->GetNodePath(node)) : QString());
 }
 
+void TFormMain::UpdateArticleActions()
+{
+    // Copy, select all and the "&Go to" submenu stay available in a read-only document.
+    for (const char* name : { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste",
+             "PopupArticleDelete", "PopupMenuAutomaticPaste", "PopupArticleInsert",
+             "PopupArticleFormat", "ButtonCut", "ButtonPaste", "ButtonDelete" })
+        Action(name)->setEnabled(!ReadOnlyMode);
+}
+
 void TFormMain::FormActivate()
 {
     Article->SetMaxLength(TArticleEditor::kDefaultMaxLength);
@@ -306,9 +342,8 @@ void TFormMain::FormActivate()
 
 void TFormMain::MenuWrapClick()
 {
-    QAction* item = MenuItem("MenuWrap");
-    item->setChecked(!item->isChecked());
-    ApplyWordWrap(item->isChecked());
+    MenuWrap->setChecked(!MenuWrap->isChecked());
+    ApplyWordWrap(MenuWrap->isChecked());
 }
 
 void TFormMain::ApplyWordWrap(bool wrap)
@@ -322,7 +357,7 @@ void TFormMain::ApplyWordWrap(bool wrap)
 
 void TFormMain::MenuArticleAllowTabsClick()
 {
-    QAction* item = MenuItem("MenuArticleAllowTabs");
+    QAction* item = Action("MenuArticleAllowTabs");
     item->setChecked(!item->isChecked());
     Article->setTabChangesFocus(!item->isChecked());
 }
@@ -519,20 +554,21 @@ void TFormMain::ToLowerCase1Click()
 
 void TFormMain::PopupMenuAutomaticPasteClick()
 {
-    QAction* item = MenuItem("PopupMenuAutomaticPaste");
     // What the clipboard holds now would otherwise be pasted at the next tick.
-    if (!item->isChecked() && ClipboardHasText()
+    if (!PopupMenuAutomaticPaste->isChecked() && ClipboardHasText()
         && Dialogs.Confirm(QStringLiteral("Clear current clipboard text contents?"),
                TDialogButtons::YesNo, TDialogIcon::Question)
             == TDialogAnswer::Yes)
         QGuiApplication::clipboard()->clear();
-    item->setChecked(!item->isChecked());
+    PopupMenuAutomaticPaste->setChecked(!PopupMenuAutomaticPaste->isChecked());
 }
 
 void TFormMain::AutomaticPasteTick()
 {
-    if (!ArticleHadFocus || ReadOnlyMode || !MenuItem("PopupMenuAutomaticPaste")->isChecked()
-        || !ClipboardHasText())
+    if (!PopupMenuAutomaticPaste->isChecked() || !ArticleHadFocus)
+        return;
+    // With no node in the editor, or a read-only document, the text waits on the clipboard.
+    if (!Article->isEnabled() || ReadOnlyMode || !ClipboardHasText())
         return;
     CleanClipboardText();
     QClipboard* clipboard = QGuiApplication::clipboard();

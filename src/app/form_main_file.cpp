@@ -127,6 +127,7 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
 {
     ReadOnlyMode = readOnly;
     Article->setReadOnly(readOnly);
+    UpdateArticleActions();
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(
         readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
