@@ -214,9 +214,7 @@ void TFormMain::CreateMenusAndToolbars()
     VisualTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(VisualTree, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupTree->popup(VisualTree->viewport()->mapToGlobal(pos)); });
-    Article->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Article, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupArticle->popup(Article->viewport()->mapToGlobal(pos)); });
+    // The editor opens PopupArticle itself, on the right button's release (ArticleMouseUp).
     GuardMenuShortcuts(Article);
     GuardMenuShortcuts(VisualTree);
 }
