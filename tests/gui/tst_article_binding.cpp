@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
@@ -291,6 +292,44 @@ private slots:
         window.VisualTree->setFocus();
         QCOMPARE(fixture.Stored(roses),
             QString(article.Text() + QLatin1Char('\n')).replace("\n", "\r\n").toUtf8());
+    }
+
+    // Text can arrive without a key the rule would mark: an input method's commit.
+    void inputMethodTextIsMarkedAndHeldToTheLimit()
+    {
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        TArticleEditor& article = *window.Article;
+        fixture.SetArticle(LongText(999'998));
+        MoveCaretToEnd(article);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("\u65e5\U00020000"));
+        QCoreApplication::sendEvent(&article, &commit);
+        // The second character has two halves; it does not fit and is not split.
+        QVERIFY(article.Text().endsWith(QStringLiteral("y\u65e5")));
+        QCOMPARE(article.TextLength(), 999'999);
+        QCOMPARE(fixture.Dialogs.Seen, QStringList({ "beep" }));
+        QVERIFY(window.ArticleModified);
+        window.VisualTree->setFocus();
+        QVERIFY(fixture.Stored(window.Nodes.GetFirstNode()).endsWith("y\xe6\x97\xa5\r\n"));
+    }
+
+    void noBreakSpacesAndShiftEnterKeepTheirMeaning()
+    {
+        const QByteArray document = "<qx-Vornell version 0.9>\r\n<node>\r\nTop\r\n0\r\n"
+                                    "a\xc2\xa0"
+                                    "b\r\n<end node> 5P9i0s8y19Z\r\n";
+        TArticleFixture fixture(document);
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        MoveCaretToEnd(*window.Article);
+        QTest::keyClick(window.Article, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(window.Article, "c");
+        window.VisualTree->setFocus();
+        QCOMPARE(fixture.Stored(window.Nodes.GetFirstNode()),
+            QByteArray("a\xc2\xa0"
+                       "b\r\n\r\nc\r\n"));
     }
 
     void characterOutsideWindows1252MovesTheDocumentToUtf8()
