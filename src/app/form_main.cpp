@@ -64,6 +64,7 @@ TFormMain::~TFormMain()
 {
     // The document goes while the view and its state, which it reaches through, still exist.
     disconnect(SelectionHandler);
+    disconnect(ArticleFocusHandler);
     DocumentCodec.SetTree(nullptr);
     Tree.reset();
 }

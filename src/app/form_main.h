@@ -391,6 +391,8 @@ private:
     bool ShutDown = false;
     // The editor is the window's focused control (also while another window is active).
     bool ArticleFocused = false;
+    // Focus moves while the window's widgets are destroyed must not reach it.
+    QMetaObject::Connection ArticleFocusHandler;
 };
 
 template <typename Handler> auto TFormMain::Guarded(Handler handler)

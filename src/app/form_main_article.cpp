@@ -119,7 +119,8 @@ void TFormMain::ConnectArticleActions()
         });
     });
     connect(Article, &TArticleEditor::TextRefused, this, [this] { Dialogs.Beep(); });
-    connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowArticleFocus));
+    ArticleFocusHandler
+        = connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowArticleFocus));
 
     // A key that runs a shortcut of the main menu never reaches the editor as a key press, but
     // the key rule applies to it as to any other key. (Installed after the guard that hands such
