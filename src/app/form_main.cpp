@@ -127,6 +127,7 @@ void TFormMain::CreateControls()
     setStatusBar(StatusBar);
 
     CreateMenusAndToolbars();
+    SetUpViewControls();
 
     TimerUI = new QTimer(this);
     TimerUI->setObjectName(QStringLiteral("TimerUI"));
@@ -209,6 +210,7 @@ void TFormMain::LoadSettings()
             *Registry, SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
     });
     UndoFormatLines->clear();
+    ArticleHadFocus = false;
 }
 
 void TFormMain::SaveSettings()
@@ -311,6 +313,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
+    BuildEditMenu(MenuEdit, PopupTree);
     emit StartupFinished();
 }
 
@@ -464,15 +467,4 @@ void TFormMain::Pause(int times)
 void TFormMain::FormClose()
 {
     emit Closed();
-}
-
-void TFormMain::TimerUITimer()
-{
-    if (isMinimized() || !Tree)
-        return;
-    const bool nodeSelected = Selected() != nullptr;
-    if (Article->isEnabled() != nodeSelected)
-        Article->setEnabled(nodeSelected);
-    if (!nodeSelected && !Article->document()->isEmpty())
-        Article->clear();
 }
