@@ -128,6 +128,7 @@ void TFormMain::CreateControls()
     setStatusBar(StatusBar);
 
     CreateMenusAndToolbars();
+    SetUpViewControls();
 
     TimerUI = new QTimer(this);
     TimerUI->setObjectName(QStringLiteral("TimerUI"));
@@ -210,6 +211,7 @@ void TFormMain::LoadSettings()
             *Registry, SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
     });
     UndoFormatLines->clear();
+    ArticleHadFocus = false;
 }
 
 void TFormMain::SaveSettings()
@@ -314,6 +316,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
+    BuildEditMenu(MenuEdit, PopupTree);
     emit StartupFinished();
 }
 
@@ -467,15 +470,4 @@ void TFormMain::Pause(int times)
 void TFormMain::FormClose()
 {
     emit Closed();
-}
-
-void TFormMain::TimerUITimer()
-{
-    if (isMinimized() || !Tree)
-        return;
-    const bool nodeSelected = Selected() != nullptr;
-    if (Article->isEnabled() != nodeSelected)
-        Article->setEnabled(nodeSelected);
-    if (!nodeSelected && !Article->document()->isEmpty())
-        Article->clear();
 }

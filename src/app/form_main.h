@@ -112,7 +112,6 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void MenuExitClick();
-    void TimerUITimer();
     // The application title (the taskbar's text), as opposed to the window caption.
     static QString ApplicationTitle();
     static void SetApplicationTitle(const QString& title);
@@ -216,6 +215,8 @@ public:
     QComboBox* ComboTextToSearch = nullptr;
 
     // View (form_main_view.cpp)
+    // The refresh tick: brings toolbars, panes, buttons and the editor into line with the items.
+    void TimerUITimer();
     void ShowStatus(const QString& message, const QString& detail);
     void ShowModifiedState();
     QString StatusText() const;
@@ -341,6 +342,10 @@ private:
     void ConnectFileActions();
     void ConnectArticleActions();
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
+    void PlaceFloatingToolbar(QToolBar* bar);
+    void SetUpViewControls();
+    // A font that stays as it is when the window's font changes.
+    static QFont OwnFont(QFont font);
     void SetToolbarFloating(QToolBar* bar, bool floating);
     // Runs a handler under the error guard: no exception leaves a slot.
     template <typename Handler> auto Guarded(Handler handler);

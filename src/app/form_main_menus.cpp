@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 using vornell::TMenuEntry;
 using vornell::TToolbarEntry;
@@ -57,34 +58,51 @@ private:
     TFormMain& Window;
 };
 
-// The short text a toolbar button shows when the icon theme has no glyph for it: its hint
-// without the key in parentheses.
-QString ButtonText(const std::string& hint)
+// What a toolbar button shows: the icon theme's glyph, else the style's, else a short text.
+struct TButtonFace
 {
-    QString text = Q(hint);
-    if (const qsizetype open = text.indexOf(QLatin1String(" (")); open > 0)
-        text.truncate(open);
-    return text;
-}
+    const char* ThemeIcon;
+    int StyleIcon; // a QStyle::StandardPixmap, or -1
+    const char* Text;
+};
 
-QIcon ButtonIcon(const std::string& hint)
+void SetButtonFace(QAction* button, const std::string& hint, const QStyle* style)
 {
-    static const std::map<std::string, const char*> themeNames = {
-        { "New", "document-new" },
-        { "Open", "document-open" },
-        { "Save (Ctrl+S)", "document-save" },
-        { "Print", "document-print" },
-        { "Cut", "edit-cut" },
-        { "Copy", "edit-copy" },
-        { "Paste", "edit-paste" },
-        { "Delete", "edit-delete" },
-        { "Start Search (ctrl-F)", "edit-find" },
-        { "Find Again (F3)", "go-next" },
+    static const std::map<std::string, TButtonFace, std::less<>> faces = {
+        { "New", { "document-new", QStyle::SP_FileIcon, "New" } },
+        { "Open", { "document-open", QStyle::SP_DialogOpenButton, "Open" } },
+        { "Save (Ctrl+S)", { "document-save", QStyle::SP_DialogSaveButton, "Save" } },
+        { "Print", { "document-print", -1, "Print" } },
+        { "Cut", { "edit-cut", -1, "Cut" } },
+        { "Copy", { "edit-copy", -1, "Copy" } },
+        { "Paste", { "edit-paste", -1, "Paste" } },
+        { "Delete", { "edit-delete", -1, "Del" } },
+        { "Insert node before", { "go-up", QStyle::SP_ArrowUp, "Before" } },
+        { "Insert node after (Enter)", { "go-down", QStyle::SP_ArrowDown, "After" } },
+        { "Add child node (Ins)", { "go-next", QStyle::SP_ArrowRight, "Child" } },
+        { "Delete node (Del)", { "list-remove", QStyle::SP_TrashIcon, "Remove" } },
+        { "Sort subtree (Ctrl+Shift+S)", { "view-sort-ascending", -1, "Sort" } },
+        { "Show both tree and article (F10)",
+            { "view-split-left-right", QStyle::SP_FileDialogDetailedView, "Both" } },
+        { "Show tree only (F11)", { "view-list-tree", QStyle::SP_FileDialogListView, "Tree" } },
+        { "Show article only (F12)",
+            { "text-x-generic", QStyle::SP_FileDialogContentsView, "Article" } },
+        { "Toggle wordwrap", { "format-justify-fill", -1, "Wrap" } },
+        { "Start Search (ctrl-F)", { "edit-find", -1, "Search" } },
+        { "Find Again (F3)", { "go-last", QStyle::SP_ArrowForward, "Again" } },
+        { "Case sensitive", { "format-text-uppercase", -1, "Aa" } },
     };
-    const auto found = themeNames.find(hint);
-    if (found == themeNames.end() || !QIcon::hasThemeIcon(QLatin1String(found->second)))
-        return {};
-    return QIcon::fromTheme(QLatin1String(found->second));
+    const auto found = faces.find(hint);
+    if (found == faces.end()) {
+        button->setText(Q(hint));
+        return;
+    }
+    const TButtonFace& face = found->second;
+    button->setText(QLatin1String(face.Text));
+    if (QIcon::hasThemeIcon(QLatin1String(face.ThemeIcon)))
+        button->setIcon(QIcon::fromTheme(QLatin1String(face.ThemeIcon)));
+    else if (face.StyleIcon >= 0)
+        button->setIcon(style->standardIcon(QStyle::StandardPixmap(face.StyleIcon)));
 }
 
 template <typename Visit> void ForEachMenuItem(const QMenu* menu, const Visit& visit)
@@ -291,6 +309,9 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
     bar->setObjectName(Q(layout.Name));
     bar->setAccessibleName(Q(layout.Caption) + QStringLiteral(" toolbar"));
     bar->setAllowedAreas(Dock971);
+    // Floating, it is a window of its own that still takes the window's font.
+    bar->setAttribute(Qt::WA_WindowPropagation);
+    bar->setIconSize(QSize(16, 16));
     if (layout.DockRow > 0)
         addToolBarBreak(Dock971);
     addToolBar(Dock971, bar);
@@ -314,10 +335,10 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
                 combo->setFixedWidth(button.Width);
             bar->addWidget(combo);
         } else {
-            auto* action = new QAction(ButtonText(button.Hint), this);
+            auto* action = new QAction(this);
             action->setObjectName(Q(button.Name));
+            SetButtonFace(action, button.Hint, style());
             action->setToolTip(Q(button.Hint));
-            action->setIcon(ButtonIcon(button.Hint));
             action->setCheckable(button.Toggle);
             AddToRadioGroup(button.RadioGroup, action);
             bar->addAction(action);
@@ -452,7 +473,8 @@ void TFormMain::BuildEditMenu(QMenu* target, QMenu* source)
 {
     if (!target || !source)
         return;
-    // Later, not now: the item that asked for this rebuild may still be running.
+    // The old copies go once control returns to the event loop: the copy whose command asked for
+    // this rebuild may still be running.
     const QList<QAction*> old = target->actions();
     for (auto it = old.crbegin(); it != old.crend(); ++it) {
         QAction* action = *it;
@@ -506,7 +528,40 @@ void TFormMain::OnMenuEnter()
     UpdateMenuStates();
 }
 
-void TFormMain::UpdateMenuStates() { }
+void TFormMain::UpdateMenuStates()
+{
+    const vornell::TTreeNode* selected = Selected();
+    PopupUndoFormat->setEnabled(
+        selected && selected == UndoFormatNode && UndoFormatLines && !UndoFormatLines->empty());
+    const bool articleShown = !PanelArticle->isHidden();
+    const bool treeShown = !PanelTree->isHidden();
+    const bool articleUsable = Article->isEnabled() && articleShown;
+    const bool treeUsable = VisualTree->isEnabled() && treeShown;
+    const std::pair<QStringList, bool> fileItems[] = {
+        { { "&File", "&Export", "&Article" }, articleUsable },
+        { { "&File", "&Import", "Into &Article", "Te&xt file" }, articleUsable },
+        { { "&File", "&Export", "Sub&tree" }, treeUsable },
+        { { "&File", "&Import", "Into &Tree" }, treeUsable },
+    };
+    for (const auto& [captions, enabled] : fileItems)
+        if (QAction* item = MainMenuItem(captions))
+            item->setEnabled(enabled);
+    // The other search modes are never disabled; the drop-down follows the menu.
+    const std::tuple<const char*, const char*, bool> searchModes[] = {
+        { "MenuSearchAllNodeTitles", "PopupSearchAllNodes", treeShown },
+        { "MenuSearchSubtreeNodeTitles", "PopupSearchSubtreeNodes", treeShown },
+        { "MenuSearchArticle", "PopupSearchArticle", articleShown },
+        { "MenuSearchSubtreeArticles", "PopupSearchSubtreeArticles", articleShown },
+    };
+    for (const auto& [menuItem, dropDownItem, enabled] : searchModes) {
+        QAction* item = Action(menuItem);
+        QAction* twin = Action(dropDownItem);
+        if (!item || !twin)
+            continue;
+        item->setEnabled(enabled);
+        twin->setEnabled(item->isEnabled());
+    }
+}
 
 bool TFormMain::IsMenuShortcut(const QKeyEvent& key) const
 {

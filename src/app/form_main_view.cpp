@@ -1,17 +1,93 @@
 #include "app/form_main.h"
 
+#include "app/visual_tree.h"
+#include "tree/tree.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
+
+void TFormMain::ConnectViewActions()
+{
+    static const THandlerBinding bindings[] = {
+        { "OnMenuEnter", &TFormMain::OnMenuEnter },
+        { "MenuViewClick", &TFormMain::MenuViewClick },
+        { "ButtonShowTreeAndArticleClick", &TFormMain::ButtonShowTreeAndArticleClick },
+        { "ButtonShowTreeClick", &TFormMain::ButtonShowTreeClick },
+        { "ButtonShowArticleClick", &TFormMain::ButtonShowArticleClick },
+        { "MenuToolbarFileClick", &TFormMain::MenuToolbarFileClick },
+        { "MenuToolbarTreeEditClick", &TFormMain::MenuToolbarTreeEditClick },
+        { "MenuToolbarArticleEditClick", &TFormMain::MenuToolbarArticleEditClick },
+        { "MenuToolbarViewClick", &TFormMain::MenuToolbarViewClick },
+        { "MenuToolbarSearchClick", &TFormMain::MenuToolbarSearchClick },
+        { "PopupToolbarTreeEditClick", &TFormMain::PopupToolbarTreeEditClick },
+        { "PopupToolbarArticleEditClick", &TFormMain::PopupToolbarArticleEditClick },
+        { "ToolbarFileClose", &TFormMain::ToolbarFileClose },
+        { "ToolbarArticleEditClose", &TFormMain::ToolbarArticleEditClose },
+        { "ToolbarTreeEditClose", &TFormMain::ToolbarTreeEditClose },
+        { "ToolbarViewClose", &TFormMain::ToolbarViewClose },
+        { "ToolbarSearchClose", &TFormMain::ToolbarSearchClose },
+        { "MenuViewStatusbarClick", &TFormMain::MenuViewStatusbarClick },
+        { "MenuArticleTabClick", &TFormMain::MenuArticleTabClick },
+        { "MenuTreeShowHintsClick", &TFormMain::MenuTreeShowHintsClick },
+        { "MenuTreeFontClick", &TFormMain::MenuTreeFontClick },
+        { "BackgroundColor1Click", &TFormMain::BackgroundColor1Click },
+        { "MenuArticleFontClick", &TFormMain::MenuArticleFontClick },
+        { "Backgroundcolor2Click", &TFormMain::Backgroundcolor2Click },
+        { "MenuVornellFontClick", &TFormMain::MenuVornellFontClick },
+    };
+    BindHandlers(bindings);
+    connect(Splitter, &QSplitter::splitterMoved, this, Guarded(&TFormMain::SplitterMoved));
+}
+
+void TFormMain::SetUpViewControls()
+{
+    PanelTree->setAccessibleName(QStringLiteral("Tree pane"));
+    VisualTree->setAccessibleName(QStringLiteral("Tree"));
+    Splitter->setAccessibleName(QStringLiteral("Pane splitter"));
+    PanelArticle->setAccessibleName(QStringLiteral("Article pane"));
+    Article->setAccessibleName(QStringLiteral("Article"));
+    TabsArticles->setAccessibleName(QStringLiteral("Article title"));
+    StatusBar->setAccessibleName(QStringLiteral("Status bar"));
+    menuBar()->setAccessibleName(QStringLiteral("Main menu"));
+    PopupTree->setAccessibleName(QStringLiteral("Tree menu"));
+    PopupArticle->setAccessibleName(QStringLiteral("Article menu"));
+    PopupToolbars->setAccessibleName(QStringLiteral("Toolbars menu"));
+    DropDownSearch->setAccessibleName(QStringLiteral("Search modes"));
+    // These keep their fonts when the program font changes.
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { VisualTree, Article, TabsArticles, StatusBar, menuBar() })
+        widget->setFont(OwnFont(widget->font()));
+    ApplyTreeHints(MenuTreeShowHints->isChecked());
+}
+
+QFont TFormMain::OwnFont(QFont font)
+{
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
 
 void TFormMain::ShowStatus(const QString& message, const QString& detail)
 {
     const QString text = message + QStringLiteral("  ") + detail;
     StatusPanel->setText(text);
+    // Read out by screen readers with the bar itself.
+    StatusBar->setAccessibleDescription(text);
     emit StatusTextChanged(text);
     // Painted at once, also in the middle of a long operation.
     QCoreApplication::processEvents();
@@ -30,7 +106,285 @@ QString TFormMain::StatusText() const
     return StatusPanel->text();
 }
 
-void TFormMain::ConnectViewActions() { }
+void TFormMain::TimerUITimer()
+{
+    if (isMinimized() || !Tree)
+        return;
+    // The toolbars' visibility is compared through their mirror items, not read back.
+    for (TToolbarSwitch& toolbar : ToolbarSwitches) {
+        const bool wanted = toolbar.Wanted->isChecked();
+        if (wanted == toolbar.Applied->isChecked())
+            continue;
+        if (wanted)
+            PlaceFloatingToolbar(toolbar.Bar);
+        toolbar.Bar->setVisible(wanted);
+        toolbar.Applied->setChecked(wanted);
+    }
+    if (StatusBar->isHidden() == MenuViewStatusbar->isChecked())
+        StatusBar->setVisible(MenuViewStatusbar->isChecked());
+    if (TabsArticles->isHidden() == MenuArticleTab->isChecked())
+        TabsArticles->setVisible(MenuArticleTab->isChecked());
+    const bool nodeSelected = Selected() != nullptr;
+    if (Article->isEnabled() != nodeSelected)
+        Article->setEnabled(nodeSelected);
+    if (!ToolbarTreeEdit->isHidden()) {
+        const bool treeActive = !PanelTree->isHidden() && VisualTree->hasFocus();
+        if (treeActive != ButtonInsertAfter->isEnabled())
+            for (QAction* button : TreeEditButtons)
+                button->setEnabled(!ReadOnlyMode);
+    }
+    if (!ToolbarArticleEdit->isHidden()) {
+        const bool articleActive
+            = !PanelArticle->isHidden() && Article->hasFocus() && Article->isEnabled();
+        if (articleActive != ButtonCopy->isEnabled()) {
+            ButtonCopy->setEnabled(articleActive);
+            for (QAction* button : { ButtonCut, ButtonPaste, ButtonDelete })
+                button->setEnabled(!ReadOnlyMode);
+        }
+    }
+    if (!Article->isEnabled() && !Article->document()->isEmpty())
+        Article->clear();
+    ApplyViewMode(MenuViewArticle->isChecked() || MenuViewTreeAndArticle->isChecked(),
+        MenuViewTree->isChecked() || MenuViewTreeAndArticle->isChecked());
+    const QAction* const viewItems[] = { MenuViewTreeAndArticle, MenuViewTree, MenuViewArticle };
+    for (std::size_t i = 0; i < ViewButtons.size(); ++i)
+        if (ViewButtons[i]->isChecked() != viewItems[i]->isChecked())
+            ViewButtons[i]->setChecked(viewItems[i]->isChecked());
+    if (ButtonWordWrap->isChecked() != MenuWrap->isChecked())
+        ButtonWordWrap->setChecked(MenuWrap->isChecked());
+    if (VisualTree->hasFocus())
+        ArticleHadFocus = false;
+    else if (Article->hasFocus())
+        ArticleHadFocus = true;
+    AutomaticPasteTick();
+}
+
+void TFormMain::AutomaticPasteTick()
+{
+    if (!PopupMenuAutomaticPaste->isChecked() || !ArticleHadFocus)
+        return;
+    // With no node in the editor, or a read-only document, the text would be lost: it waits on
+    // the clipboard.
+    if (!Article->isEnabled() || ReadOnlyMode)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasText())
+        return;
+    QString text = clipboard->text();
+    if (text.isEmpty())
+        return;
+    // The editor takes a carriage return as a line break of its own.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextCursor cursor = Article->textCursor();
+    cursor.insertText(text + QLatin1Char('\n'));
+    Article->setTextCursor(cursor);
+    clipboard->clear();
+    ArticleModified = true;
+    TreeModified = true;
+    Dialogs.Beep();
+}
+
+void TFormMain::PlaceFloatingToolbar(QToolBar* bar)
+{
+    if (!bar->isWindow()
+        || std::find(PlacedToolbars.cbegin(), PlacedToolbars.cend(), bar) != PlacedToolbars.cend())
+        return;
+    PlacedToolbars.push_back(bar);
+    bar->adjustSize();
+    bar->move(mapToGlobal(QPoint(24, centralWidget()->y() + 24)));
+}
+
+void TFormMain::ApplyViewMode(bool showArticle, bool showTree)
+{
+    if (showArticle == !PanelArticle->isHidden() && showTree == !PanelTree->isHidden())
+        return;
+    if (showArticle && !showTree) {
+        PanelArticle->show();
+        PanelTree->hide();
+    } else if (showTree && !showArticle) {
+        PanelTree->show();
+        PanelArticle->hide();
+    } else {
+        PanelTree->show();
+        PanelArticle->show();
+        // The width of the last splitter move, not the one the pane had alone.
+        Splitter->setSizes({ TreePaneWidth,
+            std::max(Splitter->width() - Splitter->handleWidth() - TreePaneWidth, 1) });
+    }
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::MenuViewClick(QAction* sender)
+{
+    if (sender)
+        sender->setChecked(true);
+}
+
+void TFormMain::ButtonShowTreeAndArticleClick()
+{
+    MenuViewTreeAndArticle->setChecked(true);
+}
+
+void TFormMain::ButtonShowTreeClick()
+{
+    MenuViewTree->setChecked(true);
+}
+
+void TFormMain::ButtonShowArticleClick()
+{
+    MenuViewArticle->setChecked(true);
+}
+
+void TFormMain::SplitterMoved()
+{
+    TreePaneWidth = PanelTree->width();
+}
+
+namespace {
+
+void Invert(QAction* item)
+{
+    item->setChecked(!item->isChecked());
+}
+
+} // namespace
+
+void TFormMain::MenuToolbarFileClick()
+{
+    Invert(MenuToolbarFile);
+}
+
+void TFormMain::MenuToolbarTreeEditClick()
+{
+    Invert(MenuToolbarTreeEdit);
+}
+
+void TFormMain::MenuToolbarArticleEditClick()
+{
+    Invert(MenuToolbarArticleEdit);
+}
+
+void TFormMain::MenuToolbarViewClick()
+{
+    Invert(MenuToolbarView);
+}
+
+void TFormMain::MenuToolbarSearchClick()
+{
+    Invert(MenuToolbarSearch);
+}
+
+void TFormMain::PopupToolbarTreeEditClick()
+{
+    Invert(MenuToolbarTreeEdit);
+}
+
+void TFormMain::PopupToolbarArticleEditClick()
+{
+    Invert(MenuToolbarArticleEdit);
+}
+
+// The close box has hidden the toolbar already; the next tick brings its mirror item into line.
+void TFormMain::ToolbarFileClose()
+{
+    MenuToolbarFile->setChecked(false);
+}
+
+void TFormMain::ToolbarArticleEditClose()
+{
+    MenuToolbarArticleEdit->setChecked(false);
+}
+
+void TFormMain::ToolbarTreeEditClose()
+{
+    MenuToolbarTreeEdit->setChecked(false);
+}
+
+void TFormMain::ToolbarViewClose()
+{
+    MenuToolbarView->setChecked(false);
+}
+
+void TFormMain::ToolbarSearchClose()
+{
+    MenuToolbarSearch->setChecked(false);
+}
+
+void TFormMain::MenuViewStatusbarClick()
+{
+    Invert(MenuViewStatusbar);
+}
+
+void TFormMain::MenuArticleTabClick()
+{
+    Invert(MenuArticleTab);
+}
+
+void TFormMain::MenuTreeShowHintsClick(QAction* sender)
+{
+    if (!sender)
+        return;
+    Invert(sender);
+    ApplyTreeHints(sender->isChecked());
+}
+
+void TFormMain::ApplyTreeHints(bool show)
+{
+    VisualTree->TitleTips = show;
+}
+
+namespace {
+
+QColor Background(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Base);
+}
+
+void SetBackground(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+void TFormMain::MenuTreeFontClick()
+{
+    if (const std::optional<QFont> font = Dialogs.ChooseFont(VisualTree->font())) {
+        VisualTree->setFont(OwnFont(*font));
+        TabsArticles->setFont(OwnFont(*font));
+    }
+}
+
+void TFormMain::BackgroundColor1Click()
+{
+    if (const std::optional<QColor> color = Dialogs.ChooseColor(Background(VisualTree)))
+        SetBackground(VisualTree, *color);
+}
+
+void TFormMain::MenuArticleFontClick()
+{
+    if (const std::optional<QFont> font = Dialogs.ChooseFont(Article->font()))
+        Article->setFont(OwnFont(*font));
+}
+
+void TFormMain::Backgroundcolor2Click()
+{
+    if (const std::optional<QColor> color = Dialogs.ChooseColor(Background(Article)))
+        SetBackground(Article, *color);
+}
+
+void TFormMain::MenuVornellFontClick()
+{
+    // Texts without a font of their own, such as the search toolbar's label, follow it.
+    if (const std::optional<QFont> font = Dialogs.ChooseFont(this->font())) {
+        setFont(*font);
+        ComboTextToSearch->setFont(OwnFont(*font));
+    }
+}
 
 void TFormMain::NoteToolbarHidden(TToolbarSwitch& toolbar)
 {

@@ -45,15 +45,17 @@ std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogRequest& 
     return Next(FileNames, Unscripted, Seen.constLast(), std::optional<QString>());
 }
 
-std::optional<QFont> TScriptedDialogs::ChooseFont(const QFont&)
+std::optional<QFont> TScriptedDialogs::ChooseFont(const QFont& initial)
 {
     Seen << QStringLiteral("font");
+    OfferedFonts << initial;
     return Next(Fonts, Unscripted, Seen.constLast(), std::optional<QFont>());
 }
 
-std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor&)
+std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor& initial)
 {
     Seen << QStringLiteral("color");
+    OfferedColors << initial;
     return Next(Colors, Unscripted, Seen.constLast(), std::optional<QColor>());
 }
 

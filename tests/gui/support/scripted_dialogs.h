@@ -24,6 +24,9 @@ public:
     // The buttons and icon of each confirmation, in order.
     QList<std::pair<TDialogButtons, TDialogIcon>> Confirmations;
     QStringList Unscripted;
+    // What each font and colour dialog started with, in order.
+    QList<QFont> OfferedFonts;
+    QList<QColor> OfferedColors;
 
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
