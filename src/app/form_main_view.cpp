@@ -4,19 +4,16 @@
 #include "tree/tree.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 
@@ -157,33 +154,6 @@ void TFormMain::TimerUITimer()
     else if (Article->hasFocus())
         ArticleHadFocus = true;
     AutomaticPasteTick();
-}
-
-void TFormMain::AutomaticPasteTick()
-{
-    if (!PopupMenuAutomaticPaste->isChecked() || !ArticleHadFocus)
-        return;
-    // With no node in the editor, or a read-only document, the text would be lost: it waits on
-    // the clipboard.
-    if (!Article->isEnabled() || ReadOnlyMode)
-        return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard->mimeData();
-    if (!data || !data->hasText())
-        return;
-    QString text = clipboard->text();
-    if (text.isEmpty())
-        return;
-    // The editor takes a carriage return as a line break of its own.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor = Article->textCursor();
-    cursor.insertText(text + QLatin1Char('\n'));
-    Article->setTextCursor(cursor);
-    clipboard->clear();
-    ArticleModified = true;
-    TreeModified = true;
-    Dialogs.Beep();
 }
 
 void TFormMain::PlaceFloatingToolbar(QToolBar* bar)

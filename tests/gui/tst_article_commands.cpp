@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 using vornell::TTreeNode;
 
@@ -390,6 +391,107 @@ private slots:
         QVERIFY(window.ArticleModified);
         window.Action("ArticlePopupSelectAll")->trigger();
         QCOMPARE(window.Article->SelectedText(), QStringLiteral("Plan for spring\n"));
+    }
+
+    void automaticPaste_data()
+    {
+        QTest::addColumn<bool>("editorLast");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("the editor focused last") << true << false << true;
+        QTest::newRow("the tree focused last") << false << false << false;
+        QTest::newRow("a read-only document") << true << true << false;
+    }
+
+    void automaticPaste()
+    {
+        QFETCH(bool, editorLast);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, pasted);
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        window.TimerUI->stop();
+        Clipboard().clear();
+        window.PopupMenuAutomaticPaste->trigger();
+        QVERIFY(window.PopupMenuAutomaticPaste->isChecked());
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+        if (readOnly)
+            window.SetReadOnlyMode(true);
+        if (!editorLast)
+            window.VisualTree->setFocus();
+        window.TimerUITimer();
+        fixture.SetArticle(QStringLiteral("[]"), 1, 0);
+
+        Clipboard().setText(QStringLiteral("one\x01"));
+        window.TimerUITimer();
+        QCOMPARE(
+            window.Article->Text(), pasted ? QStringLiteral("[one \n]") : QStringLiteral("[]"));
+        QCOMPARE(Clipboard().text().isEmpty(), pasted);
+        QCOMPARE(window.ArticleModified, pasted);
+        QCOMPARE(fixture.Dialogs.Seen, pasted ? QStringList({ "beep" }) : QStringList());
+        // Pasted once: the next tick finds the clipboard empty.
+        window.TimerUITimer();
+        if (pasted) {
+            Clipboard().setText(QStringLiteral("two"));
+            window.TimerUITimer();
+            QCOMPARE(window.Article->Text(), QStringLiteral("[one \ntwo\n]"));
+        }
+    }
+
+    void automaticPasteAsksAboutTheClipboard_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("textAfter");
+        QTest::newRow("Yes empties the clipboard") << int(TDialogAnswer::Yes) << "";
+        QTest::newRow("No keeps it for the next tick") << int(TDialogAnswer::No) << "before\n";
+    }
+
+    void automaticPasteAsksAboutTheClipboard()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, textAfter);
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        window.TimerUI->stop();
+        window.TimerUITimer();
+        fixture.SetArticle(QString());
+        fixture.Dialogs.Answers << TDialogAnswer(answer);
+        window.PopupMenuAutomaticPaste->trigger();
+        QCOMPARE(fixture.Dialogs.Seen,
+            QStringList({ "confirm: Clear current clipboard text contents?" }));
+        QCOMPARE(fixture.Dialogs.Confirmations.constFirst().first, TDialogButtons::YesNo);
+        QVERIFY(window.PopupMenuAutomaticPaste->isChecked());
+        window.TimerUITimer();
+        QCOMPARE(window.Article->Text(), textAfter);
+
+        // Switching off asks nothing.
+        fixture.Dialogs.Seen.clear();
+        Clipboard().setText(QStringLiteral("later"));
+        window.PopupMenuAutomaticPaste->trigger();
+        QVERIFY(!window.PopupMenuAutomaticPaste->isChecked());
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+    }
+
+    void automaticPasteLeavesTextThatDoesNotFit()
+    {
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        window.TimerUI->stop();
+        Clipboard().clear();
+        window.PopupMenuAutomaticPaste->trigger();
+        window.TimerUITimer();
+        fixture.SetArticle(QString(999'990, QLatin1Char('\n')));
+        Clipboard().setText(QStringLiteral("0123456789"));
+        window.TimerUITimer();
+        QCOMPARE(window.Article->TextLength(), 999'990);
+        QCOMPARE(Clipboard().text(), QStringLiteral("0123456789"));
+        Clipboard().setText(QStringLiteral("012345678"));
+        window.TimerUITimer();
+        QCOMPARE(window.Article->TextLength(), 1'000'000);
+        QVERIFY(Clipboard().text().isEmpty());
     }
 
     void readOnlyDisablesTheEditingCommands()
