@@ -3,6 +3,7 @@
 #include "support/article_fixture.h"
 
 #include "app/article_keys.h"
+#include "app/date_time_text.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
 #include "tree/tree.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -166,6 +168,51 @@ private slots:
         fixture.SetArticle(QStringLiteral("a   b"), 0, 2);
         QTest::keyClick(window.Article, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a "));
+    }
+
+    // While the editor has the focus the Edit menu mirrors the article's menu, so its shortcuts
+    // run the article's commands, not the tree's of the same keys.
+    void articleShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Mods>("modifiers");
+        QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<QStringList>("seen");
+        const Mods ctrl(Qt::ControlModifier);
+        const Mods ctrlShift(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+X cuts") << int(Qt::Key_X) << ctrl << "ab   " << QStringList();
+        QTest::newRow("Ctrl+Shift+U upper case")
+            << int(Qt::Key_U) << ctrlShift << "ab CD  " << QStringList();
+        QTest::newRow("Ctrl+Shift+1 trims lines")
+            << int(Qt::Key_1) << ctrlShift << "ab cd\n  " << QStringList();
+        QTest::newRow("Ctrl+Shift+Del asks")
+            << int(Qt::Key_Delete) << ctrlShift << "ab cd  "
+            << QStringList({ "confirm: Delete all article text?" });
+        QTest::newRow("Ctrl+Shift+T inserts the time")
+            << int(Qt::Key_T) << ctrlShift << "ab " + LongTimeText(QTime(0, 0)) + "  "
+            << QStringList();
+    }
+
+    void articleShortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(Mods, modifiers);
+        QFETCH(QString, textAfter);
+        QFETCH(QStringList, seen);
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        fixture.SetArticle(QStringLiteral("ab cd  "), 3, 2);
+        if (key == Qt::Key_Delete)
+            window.Article->setTextCursor(QTextCursor(window.Article->document()));
+        fixture.Dialogs.Answers << TDialogAnswer::No;
+        QTest::keyClick(window.Article, Qt::Key(key), modifiers);
+        QString text = window.Article->Text();
+        // The time of day differs; its form does not.
+        if (key == Qt::Key_T)
+            text.replace(QRegularExpression(QStringLiteral("\\d")), QStringLiteral("0"));
+        QCOMPARE(text, textAfter);
+        QCOMPARE(fixture.Dialogs.Seen, seen);
     }
 
     void tabAndCtrlTab_data()
