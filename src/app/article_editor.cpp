@@ -46,7 +46,7 @@ QString TArticleEditor::SelectedText() const
 qsizetype TArticleEditor::Room() const
 {
     const QTextCursor cursor = textCursor();
-    return MaxLength - (TextLength() - (cursor.selectionEnd() - cursor.selectionStart()));
+    return Limit - (TextLength() - (cursor.selectionEnd() - cursor.selectionStart()));
 }
 
 bool TArticleEditor::Takes(const QString& text) const

@@ -19,8 +19,8 @@ public:
     // No typing, paste, drop, input method or InsertText takes the text beyond this many
     // characters. Text set as a whole (an article being shown) is never cut: a longer stored
     // article is shown whole and can only shrink.
-    void SetMaxLength(qsizetype length) { MaxLength = length; }
-    qsizetype MaxLengthOf() const { return MaxLength; }
+    void SetMaxLength(qsizetype length) { Limit = length; }
+    qsizetype MaxLength() const { return Limit; }
     // Characters in the editor, a line break counting as one.
     qsizetype TextLength() const;
 
@@ -66,5 +66,5 @@ private:
     qsizetype Room() const;
     qsizetype KeyInsertionLength(const QKeyEvent& event) const;
 
-    qsizetype MaxLength = kDefaultMaxLength;
+    qsizetype Limit = kDefaultMaxLength;
 };

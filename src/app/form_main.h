@@ -360,7 +360,6 @@ private:
     void ForgetDeletedNode(vornell::TTreeNode* deleted);
     void MarkArticleModified();
     void FollowArticleFocus();
-    void ShowArticlePopup(const QPoint& globalPosition);
     bool AllowTabs() const;
     QString CleanPastedTextWarned(const QString& text);
     void InsertIntoArticle(const QString& text);

@@ -108,7 +108,7 @@ void TFormMain::ConnectArticleActions()
             RunGuarded(Dialogs, [&] { ArticleMouseUp(button, modifiers, position); });
         });
     connect(Article, &TArticleEditor::MenuKeyPressed, this, [this] {
-        RunGuarded(Dialogs, [this] { ShowArticlePopup(Article->mapToGlobal(QPoint(50, 100))); });
+        RunGuarded(Dialogs, [this] { PopupArticle->popup(Article->mapToGlobal(QPoint(50, 100))); });
     });
     // A drop, a middle-click paste or an input method changes the text without a key going down
     // that the key rule would see; without this the edits would never be stored.
@@ -165,11 +165,7 @@ void TFormMain::VisualTreeChange()
     }
     TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
     // The edits belong to the node that was shown, not to the one selected now.
-    if (ArticleModified) {
-        StoreEditorText(ArticleNode);
-        TreeModified = true;
-        ArticleModified = false;
-    }
+    StorePendingArticle();
     {
         TWaitCursor wait;
         ShowArticleOf(node);
@@ -276,21 +272,20 @@ bool TFormMain::AllowTabs() const
 bool TFormMain::Article1KeyDown(QKeyEvent& event)
 {
     const TArticleKeyRule& rule = ArticleKeyRule(VirtualKeyCode(event), event.modifiers());
-    bool marks = rule.Marks == TArticleKeyMarks::Yes;
+    const bool marks = rule.Marks == TArticleKeyMarks::Yes
+        || (rule.Marks == TArticleKeyMarks::UnlessTabsAllowed && !AllowTabs());
     switch (rule.Action) {
     case TArticleKeyAction::CleanClipboard:
         CleanClipboardText();
         break;
     case TArticleKeyAction::CtrlTab:
-        if (AllowTabs()) {
+        if (AllowTabs())
             VisualTree->setFocus(Qt::TabFocusReason);
-        } else {
+        else
             Article->InsertText(QStringLiteral("\t"));
-            marks = true;
-        }
         break;
     case TArticleKeyAction::ContextMenu:
-        ShowArticlePopup(Article->mapToGlobal(QPoint(50, 100)));
+        PopupArticle->popup(Article->mapToGlobal(QPoint(50, 100)));
         break;
     case TArticleKeyAction::ScrollLineUp:
         Article->ScrollLines(-1);
@@ -315,11 +310,6 @@ void TFormMain::ArticleMouseUp(
     // Ctrl with the right button is kept for following the link at the caret.
     if (RuleModifiers(modifiers) == Qt::ControlModifier)
         return;
-    ShowArticlePopup(globalPosition);
-}
-
-void TFormMain::ShowArticlePopup(const QPoint& globalPosition)
-{
     PopupArticle->popup(globalPosition);
 }
 

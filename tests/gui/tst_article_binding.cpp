@@ -239,7 +239,7 @@ private slots:
         QVERIFY(fixture.Start());
         TFormMain& window = fixture.Form();
         TArticleEditor& article = *window.Article;
-        QCOMPARE(article.MaxLengthOf(), 1'000'000);
+        QCOMPARE(article.MaxLength(), 1'000'000);
 
         fixture.SetArticle(LongText(999'998));
         MoveCaretToEnd(article);

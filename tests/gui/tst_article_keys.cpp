@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
@@ -261,6 +262,13 @@ private slots:
         QCOMPARE(window.PopupArticle->pos(), window.Article->mapToGlobal(QPoint(50, 100)));
         QVERIFY(!window.ArticleModified);
         QVERIFY(window.MenuViewTreeAndArticle->isChecked());
+        window.PopupArticle->hide();
+
+        // The keyboard's menu key opens it at the same place.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(3, 3), QPoint(3, 3));
+        QCoreApplication::sendEvent(window.Article, &menuKey);
+        QTRY_VERIFY(window.PopupArticle->isVisible());
+        QCOMPARE(window.PopupArticle->pos(), window.Article->mapToGlobal(QPoint(50, 100)));
         window.PopupArticle->hide();
     }
 
