@@ -70,10 +70,7 @@ void TFormMain::MenuSaveClick()
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
         ShowStatus(QStringLiteral("Saving file"), QString());
-        if (ArticleModified) {
-            StoreEditorText(ArticleNode);
-            ArticleModified = false;
-        }
+        StorePendingArticle();
         Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
         TreeModified = false;
     }
@@ -93,10 +90,7 @@ bool TFormMain::SaveFileAs()
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
         ShowStatus(QStringLiteral("Saving file"), QString());
-        if (ArticleModified) {
-            StoreEditorText(ArticleNode);
-            ArticleModified = false;
-        }
+        StorePendingArticle();
         // Otherwise the dialog proposes what it proposed last.
         if (!CurrentFileName.isEmpty()) {
             TreeSaveDialog.Directory = FileDirectory(CurrentFileName);
