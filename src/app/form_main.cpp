@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
@@ -34,6 +35,13 @@
 #include <climits>
 
 using vornell::TTreeNode;
+
+// The window's images live in a resource of the gui library; a static library's resources must be
+// named once to be linked in.
+static void LoadImageResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -178,6 +186,12 @@ void TFormMain::FormCreate()
     RecentFiles = std::make_unique<TRegistry_StringList>();
     // The design width: the pane has no geometry of its own before the window is first shown.
     TreePaneWidth = 200;
+    IgnoreErrors([this] {
+        LoadImageResources();
+        const QIcon icon(QStringLiteral(":/vornell.xpm"));
+        QGuiApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
+    });
     IgnoreErrors([this] { ReadWindowSettings(); });
     if (!StartupDone) {
         StartupDone = true;

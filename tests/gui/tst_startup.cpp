@@ -77,6 +77,7 @@ private slots:
         QCOMPARE(window.Nodes.Count(), std::size_t(0));
         QCOMPARE(window.windowTitle(), QStringLiteral("Vornell"));
         QCOMPARE(TFormMain::ApplicationTitle(), QStringLiteral("Vornell"));
+        QVERIFY(!window.windowIcon().pixmap(32).isNull());
         QCOMPARE(window.CurrentFileName, QString());
         QCOMPARE(fixture.StatusTexts, QStringList({ "Loading file  ", "  " }));
         QCOMPARE(window.StatusText(), QStringLiteral("  "));
