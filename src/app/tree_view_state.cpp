@@ -22,6 +22,7 @@ TTreeViewState::TTreeViewState(TVisualTree& view, TTreeModel& model, vornell::TT
     connect(&Model, &QAbstractItemModel::rowsRemoved, this, &TTreeViewState::RowsRemoved);
     connect(&Model, &QAbstractItemModel::modelAboutToBeReset, this,
         &TTreeViewState::RememberBeforeReset);
+    connect(&Model, &TTreeModel::NodeAboutToBeDeleted, this, &TTreeViewState::ForgetDeleted);
     // Connected after the view's own handler, so the view has forgotten everything by then.
     connect(&Model, &QAbstractItemModel::modelReset, this, &TTreeViewState::RestoreAfterReset);
 }
@@ -188,6 +189,7 @@ void TTreeViewState::RememberBeforeReset()
     ExpandedBeforeReset.clear();
     PathToSelected.clear();
     SelectedBeforeReset = nullptr;
+    HadSelectionBeforeReset = false;
     // A reset outside an update clears the whole container: nothing to keep.
     if (!Nodes.Updating())
         return;
@@ -206,14 +208,28 @@ void TTreeViewState::RememberBeforeReset()
     const QModelIndexList rows = View.selectionModel()->selectedRows();
     if (!rows.isEmpty()) {
         SelectedBeforeReset = TTreeModel::NodeOf(rows.constFirst());
+        HadSelectionBeforeReset = true;
         for (const TTreeNode* n = SelectedBeforeReset->Parent(); n; n = n->Parent())
             PathToSelected.insert(n);
     }
 }
 
+void TTreeViewState::ForgetDeleted(const TTreeNode* node)
+{
+    if (ExpandedBeforeReset.empty() && PathToSelected.empty() && !SelectedBeforeReset)
+        return;
+    if (SelectedBeforeReset
+        && (SelectedBeforeReset == node || SelectedBeforeReset->HasAsParent(node)))
+        SelectedBeforeReset = nullptr;
+    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+        ExpandedBeforeReset.erase(n);
+        PathToSelected.erase(n);
+    }
+}
+
 void TTreeViewState::RestoreAfterReset()
 {
-    if (ExpandedBeforeReset.empty() && !SelectedBeforeReset)
+    if (ExpandedBeforeReset.empty() && !HadSelectionBeforeReset)
         return;
     bool selectionKept = false;
     std::vector<const TTreeNode*> pending;
@@ -237,10 +253,11 @@ void TTreeViewState::RestoreAfterReset()
                 pending.push_back(current->Child(i));
         }
     }
-    const bool hadSelection = SelectedBeforeReset != nullptr;
+    const bool hadSelection = HadSelectionBeforeReset;
     ExpandedBeforeReset.clear();
     PathToSelected.clear();
     SelectedBeforeReset = nullptr;
+    HadSelectionBeforeReset = false;
     if (hadSelection && !selectionKept)
         emit SelectionChanged();
 }

@@ -45,6 +45,7 @@ private:
     void NodeAboutToBeRemoved(vornell::TTreeNode* node);
     void RowsRemoved();
     void RememberBeforeReset();
+    void ForgetDeleted(const vornell::TTreeNode* node);
     void RestoreAfterReset();
     void Reveal(const vornell::TTreeNode* node);
 
@@ -57,9 +58,10 @@ private:
     // The node to select when the selected node goes with a removal, as a tree control does: the
     // next sibling, else the previous one, else the parent of the removed node.
     vornell::TTreeNode* SelectAfterRemoval = nullptr;
-    // What a reset inside an update would otherwise drop: pointers only compared, never
-    // followed, since the nodes may be gone when the reset ends.
+    // What a reset inside an update would otherwise drop. Nodes deleted during the update are
+    // forgotten as they go, so every pointer here is alive when the reset ends.
     std::unordered_set<const vornell::TTreeNode*> ExpandedBeforeReset;
     std::unordered_set<const vornell::TTreeNode*> PathToSelected;
     const vornell::TTreeNode* SelectedBeforeReset = nullptr;
+    bool HadSelectionBeforeReset = false;
 };

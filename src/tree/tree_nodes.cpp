@@ -159,9 +159,11 @@ void TTreeNodes::Delete(TTreeNode* node)
     if (!node)
         return;
     const std::size_t removed = node->SubtreeCount();
+    // Inside an update the reset opens first, so the view has noted its state before it hears
+    // which nodes go.
+    const bool announce = AnnounceEach();
     if (Observer)
         Observer->AboutToDelete(node);
-    const bool announce = AnnounceEach();
     if (announce)
         Observer->BeforeRemove(node);
     auto& list = ChildList(node->ParentNode);
@@ -179,14 +181,14 @@ void TTreeNodes::Clear()
 {
     if (TopNodes.empty())
         return;
-    if (Observer)
-        for (auto& top : TopNodes)
-            Observer->AboutToDelete(top.get());
     const bool announce = Observer && UpdateCount == 0;
     if (announce)
         Observer->BeforeReset();
     else
         AnnounceEach();
+    if (Observer)
+        for (auto& top : TopNodes)
+            Observer->AboutToDelete(top.get());
     TopNodes.clear();
     NodeCount = 0;
     if (announce)

@@ -114,6 +114,15 @@ private slots:
         window.Nodes.EndUpdate();
         QCOMPARE(window.ViewState().Selected(), pruning);
         QCOMPARE(rebound.count(), 0);
+        // A node made in the same update may take the deleted node's memory; it must not
+        // inherit the selection.
+        window.Nodes.BeginUpdate();
+        window.Nodes.Delete(pruning);
+        TTreeNode* fresh = window.Nodes.AddChild(roses, "Fresh");
+        window.Nodes.EndUpdate();
+        QCOMPARE(window.ViewState().Selected(), nullptr);
+        QVERIFY(!window.ViewState().IsExpanded(fresh));
+        window.ViewState().Select(Node(window, "garden/roses/feeding"));
         window.Nodes.BeginUpdate();
         window.Nodes.Delete(roses);
         window.Nodes.EndUpdate();
