@@ -107,6 +107,14 @@ qsizetype TArticleEditor::KeyInsertionLength(const QKeyEvent& event) const
 
 void TArticleEditor::keyPressEvent(QKeyEvent* event)
 {
+    HandleKey(event);
+    // Handlers of this may let events run; the key is in the text by then, so keys typed ahead
+    // of time still arrive in their order.
+    emit KeyHandled();
+}
+
+void TArticleEditor::HandleKey(QKeyEvent* event)
+{
     if (KeyDownHandler && KeyDownHandler(*event)) {
         event->accept();
         return;

@@ -47,6 +47,8 @@ public:
 
 signals:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint globalPosition);
+    // A key that went down has been dealt with, by KeyDownHandler or by the editor.
+    void KeyHandled();
     // The keyboard's context-menu key.
     void MenuKeyPressed();
     // Text came in by other means than a key going down: a paste, a drop, an input method.
@@ -65,6 +67,7 @@ private:
     // How many characters may replace the selection.
     qsizetype Room() const;
     qsizetype KeyInsertionLength(const QKeyEvent& event) const;
+    void HandleKey(QKeyEvent* event);
 
     qsizetype Limit = kDefaultMaxLength;
 };

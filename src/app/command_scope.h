@@ -1,8 +1,19 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <utility>
+
+// Lets pending events run in the middle of a command, so that its progress is painted and timers
+// keep running. User input waits until the command is done: a key or a click handled in here would
+// run inside the command, ahead of the input that started it.
+inline void LetPendingEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 // The hourglass for the life of a command; restored also when the command fails.
 class TWaitCursor

@@ -293,7 +293,7 @@ void TFormMain::TimerStartupTimer()
     });
     if (ReadTrayOption())
         Tray->ShowIcon();
-    QCoreApplication::processEvents();
+    LetPendingEventsRun();
     LoadStartupFile(Parameters);
 }
 

@@ -218,6 +218,8 @@ public:
     // The refresh tick: brings toolbars, panes, buttons and the editor into line with the items.
     void TimerUITimer();
     void ShowStatus(const QString& message, const QString& detail);
+    // The status text alone, for steps that must not let events run.
+    void SetStatusText(const QString& message, const QString& detail);
     void ShowModifiedState();
     QString StatusText() const;
     void ApplyViewMode(bool showArticle, bool showTree);
@@ -262,7 +264,8 @@ public:
     void VisualTreeEdited(vornell::TTreeNode* node, const QString& title);
     void Article1Enter();
     void Article1Exit();
-    // Answers whether the key is consumed.
+    // The key rule, before the editor acts on the key; answers whether the key is consumed. The
+    // modified state is shown once the editor has acted (TArticleEditor::KeyHandled).
     bool Article1KeyDown(QKeyEvent& event);
     void ArticleMouseUp(
         Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition);

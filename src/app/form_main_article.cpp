@@ -98,6 +98,7 @@ void TFormMain::ConnectArticleActions()
         RunGuarded(Dialogs, [&] { consumed = Article1KeyDown(event); });
         return consumed;
     };
+    connect(Article, &TArticleEditor::KeyHandled, this, Guarded(&TFormMain::ShowModifiedState));
     Article->PasteFilter = [this](const QString& text) {
         QString cleaned = text;
         RunGuarded(Dialogs, [&] { cleaned = CleanPastedTextWarned(text); });
@@ -128,7 +129,10 @@ void TFormMain::ConnectArticleActions()
     new TEventHook(Article, QEvent::ShortcutOverride, [this](QEvent& event) {
         auto& key = static_cast<QKeyEvent&>(event);
         if (IsMenuShortcut(key))
-            RunGuarded(Dialogs, [&] { Article1KeyDown(key); });
+            RunGuarded(Dialogs, [&] {
+                Article1KeyDown(key);
+                ShowModifiedState();
+            });
     });
     TabsArticles->setMouseTracking(true);
     new TEventHook(TabsArticles, QEvent::MouseMove,
@@ -298,7 +302,6 @@ bool TFormMain::Article1KeyDown(QKeyEvent& event)
     }
     if (marks)
         MarkArticleModified();
-    ShowModifiedState();
     return rule.Consumed;
 }
 
@@ -445,7 +448,7 @@ void TFormMain::PopupArticleGotoStartClick()
 void TFormMain::PopupArticleGotoEndClick()
 {
     TWaitCursor wait;
-    QCoreApplication::processEvents();
+    LetPendingEventsRun();
     Article->setUpdatesEnabled(false);
     TFinally unfreeze([this] { Article->setUpdatesEnabled(true); });
     Article->ScrollLines(Article->document()->blockCount() - 20);
@@ -488,7 +491,7 @@ void TFormMain::TransformLines(vornell::TLineTransform transform)
         MarkArticleModified();
         ShowModifiedState();
     });
-    QCoreApplication::processEvents();
+    LetPendingEventsRun();
     RememberFormatUndo();
     const bool selection = Article->textCursor().hasSelection();
     const QString source = selection ? Article->SelectedText() : Article->Text();

@@ -1,5 +1,6 @@
 #include "app/form_main.h"
 
+#include "app/command_scope.h"
 #include "app/visual_tree.h"
 #include "tree/tree.h"
 
@@ -79,15 +80,21 @@ QFont TFormMain::OwnFont(QFont font)
     return font;
 }
 
-void TFormMain::ShowStatus(const QString& message, const QString& detail)
+void TFormMain::SetStatusText(const QString& message, const QString& detail)
 {
     const QString text = message + QStringLiteral("  ") + detail;
     StatusPanel->setText(text);
     // Read out by screen readers with the bar itself.
     StatusBar->setAccessibleDescription(text);
     emit StatusTextChanged(text);
-    // Painted at once, also in the middle of a long operation.
-    QCoreApplication::processEvents();
+}
+
+void TFormMain::ShowStatus(const QString& message, const QString& detail)
+{
+    SetStatusText(message, detail);
+    // Painted at once, also in the middle of a long operation; the user's input waits for the
+    // command to end.
+    LetPendingEventsRun();
 }
 
 void TFormMain::ShowModifiedState()
@@ -183,7 +190,7 @@ void TFormMain::ApplyViewMode(bool showArticle, bool showTree)
         Splitter->setSizes({ TreePaneWidth,
             std::max(Splitter->width() - Splitter->handleWidth() - TreePaneWidth, 1) });
     }
-    QCoreApplication::processEvents();
+    LetPendingEventsRun();
 }
 
 void TFormMain::MenuViewClick(QAction* sender)

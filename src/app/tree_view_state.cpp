@@ -1,5 +1,6 @@
 #include "app/tree_view_state.h"
 
+#include "app/command_scope.h"
 #include "app/tree_model.h"
 #include "app/visual_tree.h"
 
@@ -140,7 +141,7 @@ void TTreeViewState::ProcessPendingEvents()
 {
     // The view must not paint from nodes a reset still hides from it.
     Nodes.FlushReset();
-    QCoreApplication::processEvents();
+    LetPendingEventsRun();
 }
 
 void TTreeViewState::SelectionModelChanged()

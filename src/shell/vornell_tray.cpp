@@ -3,6 +3,7 @@
 #include "settings/qx_registry.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <exception>
 
@@ -27,7 +28,8 @@ void TVornellTray::SetNotifyHandler(TNotifyHandler handler)
 
 void TVornellTray::ShowIcon()
 {
-    QCoreApplication::processEvents();
+    // This runs inside commands (start-up, close): the user's input waits for them to end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!TrayIcon) {
         TrayIcon = std::make_unique<QSystemTrayIcon>(Icon);
         TrayIcon->setToolTip(Tip);
@@ -45,7 +47,7 @@ void TVornellTray::HideIcon()
 {
     if (!IsShown)
         return;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (TrayIcon)
         TrayIcon->hide();
     IsShown = false;

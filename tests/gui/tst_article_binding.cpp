@@ -3,6 +3,7 @@
 // length limit; edited text in the document's encoding.
 #include "support/article_fixture.h"
 
+#include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
 #include "tree/node_storage.h"
@@ -93,6 +94,43 @@ private slots:
         QVERIFY(!window.ArticleModified);
         QVERIFY(window.TreeModified);
         QCOMPARE(fixture.Stored(tulips), QByteArray("Plant in October\r\nBuy bulbs\r\n"));
+    }
+
+    // Events that arrive while a key is being handled run after the key is in the text.
+    void keysQueuedBehindAKeyKeepTheirOrder()
+    {
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        fixture.SetArticle(QString());
+        for (const char c : { 'a', 'b', 'c', 'd' })
+            QCoreApplication::postEvent(window.Article,
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier,
+                    QString(QLatin1Char(c))));
+        QTRY_COMPARE(window.Article->Text(), QStringLiteral("abcd"));
+        QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
+    }
+
+    void keyQueuedBeforeAClickIsStoredInItsNode()
+    {
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        TTreeNode* root = fixture.Node("garden");
+        TTreeNode* tulips = fixture.Node("garden/Tulips");
+        QWidget* viewport = window.VisualTree->viewport();
+        const QPoint row = window.VisualTree->visualRect(window.Model().IndexOf(tulips)).center();
+        QCoreApplication::postEvent(
+            window.Article, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
+            QCoreApplication::postEvent(viewport,
+                new QMouseEvent(type, row, viewport->mapToGlobal(row), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier));
+        QTRY_COMPARE(window.ArticleNode, tulips);
+        QCOMPARE(fixture.Stored(root), QByteArray("xPlan for spring\r\n"));
+        QCOMPARE(window.Article->Text(), QStringLiteral("Plant in October\nBuy bulbs\n"));
+        QVERIFY(!window.ArticleModified);
     }
 
     void selectionMovedByACommandStoresIntoTheNodeShownBefore()

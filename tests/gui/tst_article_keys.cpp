@@ -143,6 +143,8 @@ private slots:
 
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCOMPARE(window.Article1KeyDown(event), consumed);
+        // The key's end, once the editor has acted on it.
+        emit window.Article->KeyHandled();
         QCOMPARE(window.ArticleModified, marks);
         QCOMPARE(window.TreeModified, marks);
         QCOMPARE(window.StatusText(),
