@@ -255,7 +255,7 @@ void TFormMain::showEvent(QShowEvent* event)
     if (FirstShow) {
         FirstShow = false;
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
-        RunGuarded(Dialogs, [this] { FormShow(); });
+        RunCommand([this] { FormShow(); });
     }
 }
 
@@ -268,9 +268,9 @@ void TFormMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        RunGuarded(Dialogs, [this] { OnAppMinimize(); });
+        RunCommand([this] { OnAppMinimize(); });
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        RunGuarded(Dialogs, [this] { FormActivate(); });
+        RunCommand([this] { FormActivate(); });
 }
 
 void TFormMain::OnAppMinimize()
@@ -396,6 +396,18 @@ void TFormMain::SetApplicationTitle(const QString& title)
             form->setWindowIconText(title);
 }
 
+bool TFormMain::RunCommand(const std::function<void()>& command)
+{
+    ++CommandDepth;
+    const bool ran = RunGuarded(Dialogs, command);
+    if (--CommandDepth == 0 && CloseDeferred) {
+        CloseDeferred = false;
+        // From the event loop, once the code that ran this command is done as well.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+    return ran;
+}
+
 void TFormMain::MenuExitClick()
 {
     close();
@@ -408,6 +420,12 @@ void TFormMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (CloseInProgress) {
+        event->ignore();
+        return;
+    }
+    // The command under way would go on with what the close releases.
+    if (CommandDepth > 0) {
+        CloseDeferred = true;
         event->ignore();
         return;
     }

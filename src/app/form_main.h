@@ -350,7 +350,8 @@ private:
     // A font that stays as it is when the window's font changes.
     static QFont OwnFont(QFont font);
     void SetToolbarFloating(QToolBar* bar, bool floating);
-    // Runs a handler under the error guard: no exception leaves a slot.
+    // Runs a command under the error guard (no exception leaves a slot), counted in CommandDepth.
+    bool RunCommand(const std::function<void()>& command);
     template <typename Handler> auto Guarded(Handler handler);
     void Pause(int times);
     // Stores the editor's text into node's article; the document may move to UTF-8 for it.
@@ -395,6 +396,10 @@ private:
     bool FirstShow = true;
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;
+    // Commands under way: the events a command lets run may start others inside it.
+    int CommandDepth = 0;
+    // A close was asked for while a command ran; it is made once the outermost one has ended.
+    bool CloseDeferred = false;
     bool ShutDown = false;
     // The editor is the window's focused control (also while another window is active).
     bool ArticleFocused = false;
@@ -404,5 +409,5 @@ private:
 
 template <typename Handler> auto TFormMain::Guarded(Handler handler)
 {
-    return [this, handler] { RunGuarded(Dialogs, [this, handler] { (this->*handler)(); }); };
+    return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); };
 }

@@ -87,7 +87,7 @@ void TFormMain::ConnectArticleActions()
         Guarded(&TFormMain::VisualTreeChange));
     connect(TreeModel.get(), &TTreeModel::TitleEdited, this,
         [this](TTreeNode* node, const QString& title) {
-            RunGuarded(Dialogs, [&] { VisualTreeEdited(node, title); });
+            RunCommand([&] { VisualTreeEdited(node, title); });
         });
     // ArticleNode and UndoFormatNode must never outlive their nodes.
     connect(
@@ -95,26 +95,26 @@ void TFormMain::ConnectArticleActions()
 
     Article->KeyDownHandler = [this](QKeyEvent& event) {
         bool consumed = false;
-        RunGuarded(Dialogs, [&] { consumed = Article1KeyDown(event); });
+        RunCommand([&] { consumed = Article1KeyDown(event); });
         return consumed;
     };
     connect(Article, &TArticleEditor::KeyHandled, this, Guarded(&TFormMain::ShowModifiedState));
     Article->PasteFilter = [this](const QString& text) {
         QString cleaned = text;
-        RunGuarded(Dialogs, [&] { cleaned = CleanPastedTextWarned(text); });
+        RunCommand([&] { cleaned = CleanPastedTextWarned(text); });
         return cleaned;
     };
     connect(Article, &TArticleEditor::MouseUp, this,
         [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position) {
-            RunGuarded(Dialogs, [&] { ArticleMouseUp(button, modifiers, position); });
+            RunCommand([&] { ArticleMouseUp(button, modifiers, position); });
         });
     connect(Article, &TArticleEditor::MenuKeyPressed, this, [this] {
-        RunGuarded(Dialogs, [this] { PopupArticle->popup(Article->mapToGlobal(QPoint(50, 100))); });
+        RunCommand([this] { PopupArticle->popup(Article->mapToGlobal(QPoint(50, 100))); });
     });
     // A drop, a middle-click paste or an input method changes the text without a key going down
     // that the key rule would see; without this the edits would never be stored.
     connect(Article, &TArticleEditor::TextArrived, this, [this] {
-        RunGuarded(Dialogs, [this] {
+        RunCommand([this] {
             MarkArticleModified();
             ShowModifiedState();
         });
@@ -129,14 +129,14 @@ void TFormMain::ConnectArticleActions()
     new TEventHook(Article, QEvent::ShortcutOverride, [this](QEvent& event) {
         auto& key = static_cast<QKeyEvent&>(event);
         if (IsMenuShortcut(key))
-            RunGuarded(Dialogs, [&] {
+            RunCommand([&] {
                 Article1KeyDown(key);
                 ShowModifiedState();
             });
     });
     TabsArticles->setMouseTracking(true);
     new TEventHook(TabsArticles, QEvent::MouseMove,
-        [this](QEvent&) { RunGuarded(Dialogs, [this] { TabsArticlesMouseMove(); }); });
+        [this](QEvent&) { RunCommand([this] { TabsArticlesMouseMove(); }); });
     // Plain Tab leaves the editor for the tree when the editor does not take it.
     QWidget::setTabOrder(Article, VisualTree);
     // The editor starts as the items of its two options say.

@@ -415,7 +415,7 @@ void TFormMain::RunHandler(std::string_view name, QAction* sender)
     if (found == Handlers.end())
         return;
     const THandler handler = found->second;
-    RunGuarded(Dialogs, [this, handler, sender] {
+    RunCommand([this, handler, sender] {
         if (const auto* plain = std::get_if<void (TFormMain::*)()>(&handler))
             (this->*(*plain))();
         else

@@ -4,6 +4,7 @@
 #include "support/gui_test_support.h"
 #include "tree/tree.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -211,6 +212,42 @@ private slots:
             withDocument ? path : QString());
         QCOMPARE(StoredValue(SettingsKey::Tree, "SelectedNode"),
             storedSelection.isValid() ? QVariant(storedSelection.toString()) : QVariant());
+    }
+
+    // A close box clicked while the start-up file loads waits for the load to end.
+    void closeDuringStartupLoadWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("onCommandLine");
+        QTest::newRow("file on the command line") << true;
+        QTest::newRow("LastFile") << false;
+    }
+
+    void closeDuringStartupLoadWaitsForIt()
+    {
+        QFETCH(bool, onCommandLine);
+        const QString path = WriteFile(Files.filePath("loading.qxt"), Fixture("garden.qxt"));
+        Store(SettingsKey::FilesList, "LastFile", path);
+        TWindowFixture fixture(onCommandLine ? QStringList { path } : QStringList());
+        TFormMain& window = *fixture.Window;
+        QObject::connect(
+            &window, &TFormMain::StatusTextChanged, &window, [&window](const QString& text) {
+                if (text == QStringLiteral("Loading file  "))
+                    QCoreApplication::postEvent(&window, new QCloseEvent);
+            });
+        QSignalSpy closed(&window, &TFormMain::Closed);
+
+        QVERIFY(fixture.Start());
+        QVERIFY(closed.count() > 0 || closed.wait(5000));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.Tree);
+        // The load ends, its status cleared, before the close sequence begins.
+        const QStringList& texts = fixture.StatusTexts;
+        QVERIFY(texts.contains(QStringLiteral("Loading file  ")));
+        QCOMPARE(texts.mid(texts.size() - kCloseSequence.size() - 1),
+            QStringList { QStringLiteral("  ") } + kCloseSequence);
+        QCOMPARE(StoredValue(SettingsKey::FilesList, "LastFile").toString(), path);
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
     }
 
     void closeQuestion_data()
