@@ -453,8 +453,17 @@ bool TFormMain::FormCloseQuery()
     TWaitCursor wait;
     ShowStatus(QStringLiteral("Disabling Message handlers..."), QString());
     disconnect(SelectionHandler);
+    disconnect(ArticleFocusHandler);
+    Article->KeyDownHandler = nullptr;
+    Article->PasteFilter = nullptr;
+    disconnect(Article, nullptr, this, nullptr);
     TimerStartup->stop();
     Tray->SetNotifyHandler(nullptr);
+    // The steps below release what menus, shortcuts and the panes would reach; the events of the
+    // status pumps must not find them.
+    HandlersDetached = true;
+    menuBar()->setEnabled(false);
+    centralWidget()->setEnabled(false);
     ShowStatus(QStringLiteral("Clearing article"), QString());
     Article->clear();
     ShowStatus(QStringLiteral("Setting article edit mode to normal..."), QString());

@@ -401,6 +401,8 @@ private:
     // A close was asked for while a command ran; it is made once the outermost one has ended.
     bool CloseDeferred = false;
     bool ShutDown = false;
+    // The close sequence has detached the handlers: no menu item or button runs its handler.
+    bool HandlersDetached = false;
     // The editor is the window's focused control (also while another window is active).
     bool ArticleFocused = false;
     // Focus moves while the window's widgets are destroyed must not reach it.

@@ -412,7 +412,7 @@ QStringList TFormMain::UnboundHandlers() const
 void TFormMain::RunHandler(std::string_view name, QAction* sender)
 {
     const auto found = Handlers.find(name);
-    if (found == Handlers.end())
+    if (found == Handlers.end() || HandlersDetached)
         return;
     const THandler handler = found->second;
     RunCommand([this, handler, sender] {

@@ -1,9 +1,11 @@
 // Start-up and shut-down of the main window: the start-up file, titles, the close question and
 // the close sequence.
 #include "app/tree_view_state.h"
+#include "app/visual_tree.h"
 #include "support/gui_test_support.h"
 #include "tree/tree.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -212,6 +214,35 @@ private slots:
             withDocument ? path : QString());
         QCOMPARE(StoredValue(SettingsKey::Tree, "SelectedNode"),
             storedSelection.isValid() ? QVariant(storedSelection.toString()) : QVariant());
+    }
+
+    void inputDuringTheCloseSequenceReachesNothing()
+    {
+        const QString path = WriteFile(Files.filePath("input.qxt"), Fixture("garden.qxt"));
+        TWindowFixture fixture({ path });
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.Article->setFocus();
+        QObject::connect(
+            &window, &TFormMain::StatusTextChanged, &window, [&window](const QString& text) {
+                if (text != QStringLiteral("Freeing registry object...  "))
+                    return;
+                QTest::keyClick(window.Article, Qt::Key_X);
+                window.VisualTree->setFocus();
+                window.Article->setFocus();
+                window.Action("Date1")->trigger();
+                window.Action("MenuWrap")->trigger();
+            });
+        fixture.StatusTexts.clear();
+
+        QVERIFY(fixture.Close());
+        QCOMPARE(fixture.StatusTexts, kCloseSequence);
+        QCOMPARE(window.Article->Text(), QString());
+        QVERIFY(!window.ArticleModified);
+        QVERIFY(window.MenuWrap->isChecked());
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
     }
 
     // A close box clicked while the start-up file loads waits for the load to end.
