@@ -570,9 +570,8 @@ void TFormMain::AutomaticPasteTick()
     CleanClipboardText();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString text = EditorLineBreaks(clipboard->text() + QStringLiteral("\r\n"));
-    // Text that does not fit stays on the clipboard rather than being lost with it.
-    if (!Article->Takes(text))
-        return;
+    // One clipboard text is pasted once: what does not fit is cut off (the editor beeps for it)
+    // rather than left on the clipboard to be read, cleaned and refused again at every tick.
     Article->InsertText(text);
     clipboard->clear();
     MarkArticleModified();

@@ -474,7 +474,8 @@ private slots:
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
     }
 
-    void automaticPasteLeavesTextThatDoesNotFit()
+    // One clipboard text is pasted once, also when it does not fit whole.
+    void automaticPasteCutsTextThatDoesNotFit()
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
@@ -484,14 +485,18 @@ private slots:
         window.PopupMenuAutomaticPaste->trigger();
         window.TimerUITimer();
         fixture.SetArticle(QString(999'990, QLatin1Char('\n')));
+        fixture.Dialogs.Seen.clear();
+        // Ten characters fit; the line break the paste adds does not.
         Clipboard().setText(QStringLiteral("0123456789"));
         window.TimerUITimer();
-        QCOMPARE(window.Article->TextLength(), 999'990);
-        QCOMPARE(Clipboard().text(), QStringLiteral("0123456789"));
-        Clipboard().setText(QStringLiteral("012345678"));
-        window.TimerUITimer();
         QCOMPARE(window.Article->TextLength(), 1'000'000);
+        QVERIFY(window.Article->Text().startsWith(QStringLiteral("0123456789\n\n")));
         QVERIFY(Clipboard().text().isEmpty());
+        QVERIFY(window.ArticleModified);
+        const QStringList twoBeeps { "beep", "beep" };
+        QCOMPARE(fixture.Dialogs.Seen, twoBeeps);
+        window.TimerUITimer();
+        QCOMPARE(fixture.Dialogs.Seen, twoBeeps);
     }
 
     void readOnlyDisablesTheEditingCommands()
