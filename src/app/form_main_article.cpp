@@ -310,9 +310,11 @@ void TFormMain::ArticleMouseUp(
 {
     if (button != Qt::RightButton)
         return;
-    // Ctrl with the right button is kept for following the link at the caret.
-    if (RuleModifiers(modifiers) == Qt::ControlModifier)
+    // Ctrl with the right button follows the link at the caret; nothing while no handler is bound.
+    if (RuleModifiers(modifiers) == Qt::ControlModifier) {
+        RunHandler("HyperlinkClick", nullptr);
         return;
+    }
     PopupArticle->popup(globalPosition);
 }
 

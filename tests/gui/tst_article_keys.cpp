@@ -304,6 +304,23 @@ private slots:
         window.PopupArticle->hide();
     }
 
+    void ctrlRightButtonRunsTheHyperlinkHandler()
+    {
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        // A stand-in whose effect shows that the handler of that name ran.
+        static const TFormMain::THandlerBinding stub[] = {
+            { "HyperlinkClick", &TFormMain::ArticlePopupSelectAllClick },
+        };
+        window.BindHandlers(stub);
+        QVERIFY(!window.Article->textCursor().hasSelection());
+        QTest::mouseClick(
+            window.Article->viewport(), Qt::RightButton, Qt::ControlModifier, QPoint(30, 40));
+        QCOMPARE(window.Article->SelectedText(), window.Article->Text());
+        QVERIFY(!window.PopupArticle->isVisible());
+    }
+
     void ctrlUpAndDownScrollOneLineAndLeaveTheCaret()
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
