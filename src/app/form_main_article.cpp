@@ -170,6 +170,9 @@ void TFormMain::VisualTreeChange()
     TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
     // The edits belong to the node that was shown, not to the one selected now.
     StorePendingArticle();
+    // A binding run from inside the store has shown its node already.
+    if (Selected() != node)
+        return;
     {
         TWaitCursor wait;
         ShowArticleOf(node);
@@ -223,8 +226,9 @@ std::string TFormMain::EncodeTitle(const QString& title)
 
 void TFormMain::NoteConversion(bool converted)
 {
+    // No events run here: this is part of storing and binding, which nothing may interrupt.
     if (converted)
-        ShowStatus(QStringLiteral("The document now uses UTF-8"), QString());
+        SetStatusText(QStringLiteral("The document now uses UTF-8"), QString());
 }
 
 void TFormMain::ForgetDeletedNode(TTreeNode* deleted)

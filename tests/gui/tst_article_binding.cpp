@@ -370,6 +370,33 @@ private slots:
                        "b\r\n\r\nc\r\n"));
     }
 
+    // The status text of the move to UTF-8 comes in the middle of a binding; what waits in the
+    // event queue runs after it.
+    void bindingThatConvertsTheDocumentRunsToItsEnd()
+    {
+        TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        TTreeNode* root = window.Nodes.GetFirstNode();
+        TTreeNode* child = root->getFirstChild();
+        QObject::connect(
+            &window, &TFormMain::StatusTextChanged, &window, [&window, root](const QString& text) {
+                if (text == QStringLiteral("The document now uses UTF-8  "))
+                    QMetaObject::invokeMethod(
+                        &window, [&window, root] { window.ViewState().Select(root); },
+                        Qt::QueuedConnection);
+            });
+        MoveCaretToEnd(*window.Article);
+        Type(*window.Article, QStringLiteral("\u2192"));
+
+        window.ViewState().Select(child);
+        QTRY_COMPARE(window.ViewState().Selected(), root);
+        QCOMPARE(window.ArticleNode, root);
+        QCOMPARE(window.Article->Text(),
+            window.Codec().DecodeArticle(fixture.Stored(root).toStdString()));
+        QVERIFY(window.Article->Text().endsWith(QStringLiteral("\u2192\n")));
+    }
+
     void characterOutsideWindows1252MovesTheDocumentToUtf8()
     {
         TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
