@@ -193,6 +193,10 @@ void TFormMain::FormCreate()
         setWindowIcon(icon);
     });
     IgnoreErrors([this] { ReadWindowSettings(); });
+    // The editor follows the check marks as they stand once the stored ones have been read, also
+    // when a damaged value ended the reading early.
+    ApplyWordWrap(MenuWrap->isChecked());
+    Article->setTabChangesFocus(!AllowTabs());
     if (!StartupDone) {
         StartupDone = true;
         LoadSettings();

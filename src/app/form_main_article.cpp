@@ -139,9 +139,6 @@ void TFormMain::ConnectArticleActions()
         [this](QEvent&) { RunCommand([this] { TabsArticlesMouseMove(); }); });
     // Plain Tab leaves the editor for the tree when the editor does not take it.
     QWidget::setTabOrder(Article, VisualTree);
-    // The editor starts as the items of its two options say.
-    ApplyWordWrap(MenuWrap->isChecked());
-    Article->setTabChangesFocus(!AllowTabs());
 }
 
 TTreeNode* TFormMain::Selected() const
