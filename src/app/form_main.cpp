@@ -317,6 +317,8 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
         ShowStatus(QStringLiteral("Loading file"), QString());
         if (FileExists(name)) {
+            // The full path, as the caption shows it; "LastFile" then stays valid when the program
+            // is started from another folder.
             IgnoreErrors([&] { OpenStartupFile(QFileInfo(name).absoluteFilePath()); });
         } else {
             IgnoreErrors([this] {

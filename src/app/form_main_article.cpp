@@ -178,6 +178,8 @@ void TFormMain::VisualTreeChange()
     ShowModifiedState();
 }
 
+// Stores into ArticleNode, the node the edits were made in. It is the selected node except while
+// a binding is under way, when the selection has already moved to the node about to be shown.
 void TFormMain::StorePendingArticle()
 {
     if (!ArticleModified)

@@ -173,6 +173,9 @@ void TFormMain::PlaceFloatingToolbar(QToolBar* bar)
     bar->move(mapToGlobal(QPoint(24, centralWidget()->y() + 24)));
 }
 
+// Hiding the pane that has the focus moves the focus to the other one, deliberately: a hidden
+// control keeps no focus here. Leaving or entering the editor this way stores its pending edits
+// and switches the Edit menu as any other focus move does.
 void TFormMain::ApplyViewMode(bool showArticle, bool showTree)
 {
     if (showArticle == !PanelArticle->isHidden() && showTree == !PanelTree->isHidden())
