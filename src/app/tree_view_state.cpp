@@ -188,7 +188,6 @@ void TTreeViewState::RowsRemoved()
 void TTreeViewState::RememberBeforeReset()
 {
     ExpandedBeforeReset.clear();
-    PathToSelected.clear();
     SelectedBeforeReset = nullptr;
     HadSelectionBeforeReset = false;
     // A reset outside an update clears the whole container: nothing to keep.
@@ -210,53 +209,36 @@ void TTreeViewState::RememberBeforeReset()
     if (!rows.isEmpty()) {
         SelectedBeforeReset = TTreeModel::NodeOf(rows.constFirst());
         HadSelectionBeforeReset = true;
-        for (const TTreeNode* n = SelectedBeforeReset->Parent(); n; n = n->Parent())
-            PathToSelected.insert(n);
     }
 }
 
 void TTreeViewState::ForgetDeleted(const TTreeNode* node)
 {
-    if (ExpandedBeforeReset.empty() && PathToSelected.empty() && !SelectedBeforeReset)
+    if (ExpandedBeforeReset.empty() && !SelectedBeforeReset)
         return;
     if (SelectedBeforeReset
         && (SelectedBeforeReset == node || SelectedBeforeReset->HasAsParent(node)))
         SelectedBeforeReset = nullptr;
-    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node))
         ExpandedBeforeReset.erase(n);
-        PathToSelected.erase(n);
-    }
 }
 
 void TTreeViewState::RestoreAfterReset()
 {
     if (ExpandedBeforeReset.empty() && !HadSelectionBeforeReset)
         return;
-    bool selectionKept = false;
-    std::vector<const TTreeNode*> pending;
-    for (std::size_t i = 0; i < Nodes.TopCount(); ++i)
-        pending.push_back(Nodes.TopNode(i));
-    while (!pending.empty()) {
-        const TTreeNode* current = pending.back();
-        pending.pop_back();
-        if (current == SelectedBeforeReset) {
-            // The selection is the one the window is bound to already: no news.
-            const QSignalBlocker quiet(View.selectionModel());
-            View.selectionModel()->setCurrentIndex(
-                Model.IndexOf(current), QItemSelectionModel::ClearAndSelect);
-            selectionKept = true;
-        }
-        const bool expanded = ExpandedBeforeReset.count(current) > 0;
-        if (expanded)
-            View.expand(Model.IndexOf(current));
-        if (expanded || PathToSelected.count(current) > 0) {
-            for (std::size_t i = 0; i < current->Count(); ++i)
-                pending.push_back(current->Child(i));
-        }
+    // Deleted nodes were forgotten as they went, so every node noted is still in the tree.
+    for (const TTreeNode* node : ExpandedBeforeReset)
+        View.expand(Model.IndexOf(node));
+    const bool selectionKept = SelectedBeforeReset != nullptr;
+    if (selectionKept) {
+        // The selection is the one the window is bound to already: no news.
+        const QSignalBlocker quiet(View.selectionModel());
+        View.selectionModel()->setCurrentIndex(
+            Model.IndexOf(SelectedBeforeReset), QItemSelectionModel::ClearAndSelect);
     }
     const bool hadSelection = HadSelectionBeforeReset;
     ExpandedBeforeReset.clear();
-    PathToSelected.clear();
     SelectedBeforeReset = nullptr;
     HadSelectionBeforeReset = false;
     if (hadSelection && !selectionKept)

@@ -61,7 +61,6 @@ private:
     // What a reset inside an update would otherwise drop. Nodes deleted during the update are
     // forgotten as they go, so every pointer here is alive when the reset ends.
     std::unordered_set<const vornell::TTreeNode*> ExpandedBeforeReset;
-    std::unordered_set<const vornell::TTreeNode*> PathToSelected;
     const vornell::TTreeNode* SelectedBeforeReset = nullptr;
     bool HadSelectionBeforeReset = false;
 };
