@@ -291,6 +291,43 @@ private slots:
         }
     }
 
+    // At the design size the four docked toolbars show every button in one row, each with an
+    // icon also where the desktop has no icon theme.
+    void toolbarsFitInOneRowWithIcons()
+    {
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({});
+        QIcon::setThemeName(QString());
+        TWindowFixture fixture;
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(theme);
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        window.TimerUI->stop();
+        window.TimerUITimer();
+        for (QToolBar* bar : { window.ToolbarFile, window.ToolbarArticleEdit,
+                 window.ToolbarTreeEdit, window.ToolbarView, window.ToolbarSearch }) {
+            QVERIFY(!bar->isHidden() || bar == window.ToolbarSearch);
+            if (bar != window.ToolbarSearch)
+                QCOMPARE(bar->y(), window.ToolbarFile->y());
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator() || !action->isVisible()
+                    || qobject_cast<QWidgetAction*>(action))
+                    continue;
+                const QString what = bar->objectName() + QLatin1Char(' ') + action->toolTip();
+                QVERIFY2(!action->icon().isNull(), qPrintable(what));
+                QVERIFY2(!action->icon().pixmap(16).isNull(), qPrintable(what));
+                if (bar == window.ToolbarSearch)
+                    continue;
+                const QWidget* button = bar->widgetForAction(action);
+                QVERIFY2(button && button->isVisible(), qPrintable(what));
+                QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(what));
+            }
+        }
+        QVERIFY(window.ToolbarView->geometry().right() < window.width());
+    }
+
     // A button that runs its menu item's command is that item: enabled state and check mark
     // cannot differ between the two.
     void buttonsAreTheirMenuItems()
