@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +110,11 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void MenuExitClick();
+    // The window's outer size at a first run, its frame included, as "form_width" and
+    // "form_height" store it.
+    static constexpr QSize DesignSize { 563, 423 };
+    // Gives the window that outer size, also once the window manager has framed it.
+    void SetOuterSize(const QSize& size);
     // The application title (the taskbar's text), as opposed to the window caption.
     static QString ApplicationTitle();
     static void SetApplicationTitle(const QString& title);
@@ -294,6 +300,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
     bool event(QEvent* event) override;
@@ -338,6 +345,9 @@ private:
     // A font that stays as it is when the window's font changes.
     static QFont OwnFont(QFont font);
     void SetToolbarFloating(QToolBar* bar, bool floating);
+    void DockAtHome(QToolBar* bar);
+    // Floating toolbars take the window's font: they are laid out again for it.
+    void FitFloatingToolbars();
     // Runs a command under the error guard (no exception leaves a slot), counted in CommandDepth.
     bool RunCommand(const std::function<void()>& command);
     template <typename Handler> auto Guarded(Handler handler);
@@ -362,6 +372,7 @@ private:
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
     void ReadWindowSettings();
+    void ApplyOuterSize();
 
     std::map<std::string, QAction*, std::less<>> Actions;
     std::map<std::string, QMenu*, std::less<>> Menus;
@@ -391,6 +402,9 @@ private:
     QMetaObject::Connection SelectionHandler;
     TFileDialogRequest TreeSaveDialog;
     bool FirstShow = true;
+    // The outer size still to be reached once the frame is known, and the size set for it.
+    QSize WantedOuterSize;
+    QSize OuterSizeClient;
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;
     // Commands under way: the events a command lets run may start others inside it.

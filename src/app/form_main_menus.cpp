@@ -406,11 +406,29 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
     bar->addAction(closeBox);
     connect(closeBox, &QAction::triggered, bar, &QWidget::close);
     connect(bar, &QToolBar::topLevelChanged, closeBox, &QAction::setVisible);
+    if (layout.DockRow > 0)
+        connect(bar, &QToolBar::topLevelChanged, this, [this, bar](bool floating) {
+            if (!floating)
+                DockAtHome(bar);
+        });
     // Shown by the first refresh tick when its "&Toolbars" item is checked.
     bar->hide();
     if (layout.InitiallyFloating)
         SetToolbarFloating(bar, true);
     return bar;
+}
+
+// A toolbar with a row of its own (the search toolbar) docks there, not in the row it was dropped
+// on, which would then no longer fit.
+void TFormMain::DockAtHome(QToolBar* bar)
+{
+    if (toolBarBreak(bar))
+        return;
+    const bool visible = !bar->isHidden();
+    removeToolBar(bar);
+    addToolBarBreak(Dock971);
+    addToolBar(Dock971, bar);
+    bar->setVisible(visible);
 }
 
 void TFormMain::SetToolbarFloating(QToolBar* bar, bool floating)

@@ -328,6 +328,62 @@ private slots:
         QVERIFY(window.ToolbarView->geometry().right() < window.width());
     }
 
+    // The design size is the window's outer size, frame included.
+    void designSizeIsTheOuterSize()
+    {
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        QCOMPARE(window.frameGeometry().size(), QSize(563, 423));
+        QCOMPARE(TFormMain::DesignSize, QSize(563, 423));
+        // A size the user gives the window stands.
+        window.resize(500, 400);
+        window.move(window.pos() + QPoint(10, 10));
+        QCOMPARE(window.size(), QSize(500, 400));
+    }
+
+    // The floating search toolbar opens beside the window's top edge, never over the panes.
+    void floatingSearchToolbarOpensBesideTheWindow_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << QRect(0, 0, 300, 300) << "right";
+        QTest::newRow("room above only") << QRect(0, 200, 563, 300) << "above";
+    }
+
+    void floatingSearchToolbarOpensBesideTheWindow()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(QString, side);
+        TWindowFixture fixture;
+        TFormMain& window = *fixture.Window;
+        window.setGeometry(geometry);
+        QVERIFY(fixture.Start());
+        window.TimerUI->stop();
+        QVERIFY(window.screen()->availableGeometry().width() < 300 + 4 + 2 * 563);
+        window.MenuToolbarSearch->trigger();
+        window.TimerUITimer();
+        QToolBar* bar = window.ToolbarSearch;
+        QVERIFY(bar->isWindow());
+        QVERIFY(bar->isVisible());
+        const QRect frame = window.frameGeometry();
+        const QRect placed = bar->frameGeometry();
+        QVERIFY(!placed.intersects(frame));
+        if (side == QLatin1String("right")) {
+            QVERIFY(placed.left() > frame.right());
+            QCOMPARE(placed.top(), frame.top());
+        } else {
+            QVERIFY(placed.bottom() < frame.top());
+        }
+
+        // A larger program font lays the toolbar out again: the combo box stays in sight.
+        fixture.Dialogs.Fonts << QFont(window.font().family(), window.font().pointSize() * 2);
+        window.MenuVornellFont->trigger();
+        QTRY_COMPARE(bar->size(), bar->sizeHint());
+        QVERIFY(bar->rect().contains(window.ComboTextToSearch->geometry()));
+        QVERIFY(window.ComboTextToSearch->isVisible());
+    }
+
     // A button that runs its menu item's command is that item: enabled state and check mark
     // cannot differ between the two.
     void buttonsAreTheirMenuItems()
