@@ -22,6 +22,7 @@ struct TTreeNodeRecord
     std::vector<std::string_view> Lines; // point into the file being read
 };
 
+class ILinePrinter;
 class TTreeReader;
 class TSafeFileWriter;
 
@@ -78,6 +79,17 @@ public:
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
     void WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const;
+
+    // Printing, to the printer passed in; nothing is printed given no node.
+    // Titles of node's subtree in document order, each after two spaces per level below node
+    // and depth levels more.
+    void PrintNodeTitles(ILinePrinter& printer, TTreeNode* node, int depth) const;
+    // Each node of the subtree: its title in bold and a blank line, then its article.
+    void PrintNodesAndArticles(ILinePrinter& printer, TTreeNode* node) const;
+    // The article's lines and a blank line; nothing for a blank article.
+    void PrintNodeArticle(ILinePrinter& printer, TTreeNode* node) const;
+    // count blanks; empty for count 0 or less.
+    static std::string Spaces(int count);
 
 private:
     TTreeNodes& Nodes;
