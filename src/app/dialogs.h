@@ -42,8 +42,11 @@ public:
     virtual std::optional<QString> OpenFileName(const TFileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFileName(const TFileDialogRequest& request) = 0;
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    // The font dialog listing the fonts a printer can print.
+    virtual std::optional<QFont> ChoosePrinterFont(const QFont& initial) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
-    // True when the user confirmed the printer set-up.
+    // The system's print dialog as the printer set-up: printer (or a PDF file), paper and
+    // orientation. True when the user confirmed it.
     virtual bool PrinterSetup(QPrinter& printer) = 0;
     virtual void Beep() = 0;
 };

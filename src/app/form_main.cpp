@@ -163,6 +163,7 @@ void TFormMain::ConnectActions()
     ConnectViewActions();
     ConnectFileActions();
     ConnectArticleActions();
+    ConnectPrintActions();
 }
 
 void TFormMain::FormCreate()
@@ -241,6 +242,7 @@ void TFormMain::SaveSettings()
         MenuSaveOnExit->isChecked());
     ProgramRegistry.WriteStringAt(
         SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
+    SavePrinterFont();
     if (TTreeNode* selected = Selected()) {
         const std::size_t position = Nodes.AbsoluteIndex(selected);
         ProgramRegistry.WriteIntegerAt(SettingsKey::Tree, QStringLiteral("SelectedNode"),

@@ -29,6 +29,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -100,6 +101,8 @@ public:
     std::unique_ptr<TProgramStatistics> Statistics;
     std::unique_ptr<TRegistry> Registry;
     std::unique_ptr<TRegistry_StringList> RecentFiles;
+    // The printer that printing goes to and the printer set-up sets up; it outlives LinePrinter.
+    std::unique_ptr<QPrinter> SystemPrinter;
     std::unique_ptr<TLinePrinter> LinePrinter;
 
     // Start-up and shut-down (form_main.cpp)
@@ -297,6 +300,21 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Printing (form_main_print.cpp)
+    // The system's default printer until the printer set-up chooses another; made on first use.
+    QPrinter& CurrentPrinter();
+    void EnsurePrinter();
+    void PrintArticle();
+    void MenuFilePrintArticleClick();
+    void ButtonPrintClick();
+    // The four subtree print items share it: sender, the clicked item, says what is printed.
+    void MenuFilePrintSubtreeNodesClick(QAction* sender);
+    void MenuFilePrinterFontClick();
+    void MenuFilePrinterClick();
+    void Pr1Click();
+    // The printing font into the settings, when the printing component exists.
+    void SavePrinterFont();
+
     TTreeModel& Model() const { return *TreeModel; }
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
@@ -344,6 +362,7 @@ private:
     void ConnectViewActions();
     void ConnectFileActions();
     void ConnectArticleActions();
+    void ConnectPrintActions();
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();

@@ -86,6 +86,7 @@ void TLinePrinter::BeginDoc()
         Area = paper;
     Top = Area.top();
     Page = 1;
+    Written = 0;
 }
 
 void TLinePrinter::NextPage()
@@ -104,6 +105,8 @@ void TLinePrinter::WriteLine(const QString& text)
     const QFont font(Font, &Device);
     const QFontMetricsF metrics(font, &Device);
     const double height = metrics.lineSpacing();
+    ++Written;
+    Painter.setPen(FontColor);
 
     QTextLayout layout(ExpandTabs(text, TabSize), font, &Device);
     QTextOption option;

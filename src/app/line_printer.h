@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPrinter>
 #include <QRectF>
 #include <QString>
-
-class QPrinter;
 
 // The printing component: prints text one line at a time on a printer's pages, in its font
 // between its margins. A line wider than the space between the margins is wrapped onto further
@@ -27,6 +27,7 @@ public:
 
     // The font of every line that follows, also in the middle of a job.
     QFont Font = DefaultFont();
+    QColor FontColor = Qt::black;
     int TabSize = 8;
     bool WordWrap = true;
     // The margins of the next job, measured in MeasureUnit.
@@ -40,6 +41,8 @@ public:
     bool Printing() const { return Painter.isActive(); }
     // The page being printed, from 1.
     int PageNumber() const { return Page; }
+    // The lines given to WriteLine since the job began.
+    int LinesWritten() const { return Written; }
 
     // Starts one job on the printer. Raises an error when printing cannot begin, for instance
     // when there is no printer and no file to print to.
@@ -59,4 +62,5 @@ private:
     QRectF Area; // between the margins, in device pixels
     double Top = 0; // of the next line
     int Page = 0;
+    int Written = 0;
 };

@@ -133,6 +133,17 @@ std::optional<QFont> TQtDialogs::ChooseFont(const QFont& initial)
     return font;
 }
 
+// Printing embeds outline fonts in what goes to the printer; bitmap fonts would not print.
+std::optional<QFont> TQtDialogs::ChoosePrinterFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font
+        = QFontDialog::getFont(&ok, initial, Parent, QString(), QFontDialog::ScalableFonts);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
 std::optional<QColor> TQtDialogs::ChooseColor(const QColor& initial)
 {
     const QColor color = QColorDialog::getColor(initial, Parent);
@@ -144,6 +155,9 @@ std::optional<QColor> TQtDialogs::ChooseColor(const QColor& initial)
 bool TQtDialogs::PrinterSetup(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, Parent);
+    // Every job prints all its lines: no page ranges, selections or current page to choose.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+        | QAbstractPrintDialog::PrintCollateCopies);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -17,6 +17,7 @@ public:
     std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<QFont> ChoosePrinterFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
     void Beep() override;

@@ -77,4 +77,5 @@ inline const QString MenuItems = QStringLiteral("\\software\\KWZ\\Vornell\\MainF
 inline const QString Tree = QStringLiteral("\\software\\KWZ\\Vornell\\Tree");
 inline const QString Article = QStringLiteral("\\software\\KWZ\\Vornell\\Article");
 inline const QString FilesList = QStringLiteral("\\software\\KWZ\\Vornell\\FilesList");
+inline const QString Printer = QStringLiteral("\\software\\KWZ\\Vornell\\Printer");
 } // namespace SettingsKey

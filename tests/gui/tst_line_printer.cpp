@@ -1,66 +1,23 @@
 // The printing component, printing to PDF files that poppler's tools read back.
 #include "app/line_printer.h"
+#include "support/pdf_text.h"
 #include "tree/errors.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-QString Run(const QString& program, const QStringList& arguments)
+QRectF Box(const QList<TPdfWord>& words, const QString& text)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10'000) || process.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of a page as pdftotext lays it out, without the page's end.
-QString PageText(const QString& pdf, int page)
-{
-    const QString number = QString::number(page);
-    QString text = Run(QStringLiteral("pdftotext"),
-        { QStringLiteral("-layout"), QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-            pdf, QStringLiteral("-") });
-    text.remove(QLatin1Char('\f'));
-    return text;
-}
-
-int PageCount(const QString& pdf)
-{
-    const QRegularExpression pages(
-        QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
-    return pages.match(Run(QStringLiteral("pdfinfo"), { pdf })).captured(1).toInt();
-}
-
-struct TWord
-{
-    QString Text;
-    QRectF Box; // in points from the paper's top left corner
-};
-
-// The words of the first page with their boxes.
-QList<TWord> Words(const QString& pdf)
-{
-    const QString html = Run(QStringLiteral("pdftotext"),
-        { QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-            QStringLiteral("1"), pdf, QStringLiteral("-") });
-    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                                                 "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
-    QList<TWord> words;
-    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
-        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
-        words.append({ match.captured(5), QRectF(topLeft, bottomRight) });
-    }
-    return words;
+    for (const TPdfWord& word : words)
+        if (word.Text == text)
+            return word.Box;
+    return {};
 }
 
 } // namespace
@@ -72,8 +29,8 @@ class TestLinePrinter : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QFAIL("pdftotext is missing: install poppler-utils");
+        if (!HavePdfTools())
+            QFAIL("poppler's tools are missing: install poppler-utils");
     }
 
     void init()
@@ -107,19 +64,14 @@ private slots:
         for (const char* line : { "first line", "a\tb", "abcdefghi\tj", " ", "", "last line" })
             printer.WriteLine(QString::fromUtf8(line));
         printer.EndDoc();
-        QCOMPARE(PageCount(Pdf), 1);
-        const QStringList lines = PageText(Pdf, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(PdfPageCount(Pdf), 1);
+        const QStringList lines = PdfPageLines(Pdf);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QStringLiteral("first line"));
         QCOMPARE(lines[1], QStringLiteral("a       b"));
         QCOMPARE(lines[3], QStringLiteral("last line"));
-        const QList<TWord> words = Words(Pdf);
-        const auto box = [&words](const QString& text) {
-            for (const TWord& word : words)
-                if (word.Text == text)
-                    return word.Box;
-            return QRectF();
-        };
+        const QList<TPdfWord> words = PdfWords(Pdf);
+        const auto box = [&words](const QString& text) { return Box(words, text); };
         // Tabs go to the next multiple of eight columns.
         const double column = box(QStringLiteral("abcdefghi")).width() / 9;
         QVERIFY(column > 0);
@@ -157,7 +109,7 @@ private slots:
         printer.BeginDoc();
         printer.WriteLine(QStringLiteral("Word"));
         printer.EndDoc();
-        const QPointF position = Words(Pdf).value(0).Box.topLeft();
+        const QPointF position = PdfWords(Pdf).value(0).Box.topLeft();
         QVERIFY2(
             qAbs(position.x() - expected.x()) < 1.5, qPrintable(QString::number(position.x())));
         QVERIFY2(qAbs(position.y() - expected.y()) < 4, qPrintable(QString::number(position.y())));
@@ -175,7 +127,7 @@ private slots:
         printer.EndDoc();
         // A4 is 8.27 inches wide: 6.27 inches between the margins, 75 columns of 10-point
         // Courier, so every printed line is shorter and breaks between words.
-        const QStringList lines = PageText(Pdf, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = PdfPageLines(Pdf);
         QVERIFY2(lines.size() >= 8, qPrintable(lines.join(QLatin1Char('|'))));
         QString printedWords;
         for (const QString& line : lines) {
@@ -196,13 +148,13 @@ private slots:
         while (printer.PageNumber() == 1)
             printer.WriteLine(QStringLiteral("line %1").arg(++lines));
         printer.EndDoc();
-        QCOMPARE(PageCount(Pdf), 2);
+        QCOMPARE(PdfPageCount(Pdf), 2);
         // 9.69 inches of A4 between the margins: some 60 lines of 10 points.
         QVERIFY2(lines > 50 && lines < 70, qPrintable(QString::number(lines)));
-        const QString first = PageText(Pdf, 1);
+        const QString first = PdfPageText(Pdf, 1);
         QVERIFY(first.contains(QStringLiteral("line %1\n").arg(lines - 1)));
         QVERIFY(!first.contains(QStringLiteral("line %1\n").arg(lines)));
-        QCOMPARE(PageText(Pdf, 2).trimmed(), QStringLiteral("line %1").arg(lines));
+        QCOMPARE(PdfPageText(Pdf, 2).trimmed(), QStringLiteral("line %1").arg(lines));
     }
 
     void theFontChangesFromLineToLine()
@@ -214,7 +166,7 @@ private slots:
         printer.Font.setBold(false);
         printer.WriteLine(QStringLiteral("text"));
         printer.EndDoc();
-        const QStringList fonts = Run(QStringLiteral("pdffonts"), { Pdf }).split(QLatin1Char('\n'));
+        const QStringList fonts = PdfFonts(Pdf);
         QCOMPARE(fonts.filter(QStringLiteral("Bold")).size(), 1);
         QCOMPARE(fonts.filter(QRegularExpression(QStringLiteral("^\\S+-Regular "))).size(), 1);
     }
@@ -248,7 +200,7 @@ private slots:
         printer.BeginDoc();
         printer.WriteLine(QStringLiteral("after all"));
         printer.EndDoc();
-        QCOMPARE(PageText(Pdf, 1).trimmed(), QStringLiteral("after all"));
+        QCOMPARE(PdfPageText(Pdf, 1).trimmed(), QStringLiteral("after all"));
     }
 
     void aJobLeftOpenIsAbandonedByTheNext()
@@ -259,7 +211,7 @@ private slots:
         printer.BeginDoc();
         printer.WriteLine(QStringLiteral("kept"));
         printer.EndDoc();
-        QCOMPARE(PageText(Pdf, 1).trimmed(), QStringLiteral("kept"));
+        QCOMPARE(PdfPageText(Pdf, 1).trimmed(), QStringLiteral("kept"));
     }
 
 private:

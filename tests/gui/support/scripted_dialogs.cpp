@@ -52,6 +52,13 @@ std::optional<QFont> TScriptedDialogs::ChooseFont(const QFont& initial)
     return Next(Fonts, Unscripted, Seen.constLast(), std::optional<QFont>());
 }
 
+std::optional<QFont> TScriptedDialogs::ChoosePrinterFont(const QFont& initial)
+{
+    Seen << QStringLiteral("printer font");
+    OfferedFonts << initial;
+    return Next(Fonts, Unscripted, Seen.constLast(), std::optional<QFont>());
+}
+
 std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor& initial)
 {
     Seen << QStringLiteral("color");
@@ -59,10 +66,14 @@ std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor& initial)
     return Next(Colors, Unscripted, Seen.constLast(), std::optional<QColor>());
 }
 
-bool TScriptedDialogs::PrinterSetup(QPrinter&)
+bool TScriptedDialogs::PrinterSetup(QPrinter& printer)
 {
     Seen << QStringLiteral("printer");
-    return Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+    const bool confirmed = Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+    // As the real dialog, a cancelled one changes nothing.
+    if (confirmed && PrinterChoice)
+        PrinterChoice(printer);
+    return confirmed;
 }
 
 void TScriptedDialogs::Beep()

@@ -1,0 +1,268 @@
+#include "app/form_main.h"
+
+#include "app/article_text.h"
+#include "app/command_scope.h"
+#include "app/line_printer.h"
+#include "settings/qx_registry.h"
+#include "tree/errors.h"
+#include "tree/line_printer.h"
+#include "tree/tree.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QPrinter>
+#include <QTextCursor>
+
+namespace {
+
+// The printing component as the document's print layouts see it: the document's bytes in, the
+// font's style changed for bold titles.
+class TDocumentLinePrinter : public vornell::ILinePrinter
+{
+public:
+    TDocumentLinePrinter(TLinePrinter& printer, const TDocumentCodec& codec)
+        : Printer(printer)
+        , Codec(codec)
+    {
+    }
+
+    vornell::TFontStyles FontStyle() const override
+    {
+        const QFont& font = Printer.Font;
+        return (font.bold() ? vornell::fsBold : 0u) | (font.italic() ? vornell::fsItalic : 0u)
+            | (font.underline() ? vornell::fsUnderline : 0u)
+            | (font.strikeOut() ? vornell::fsStrikeOut : 0u);
+    }
+
+    void SetFontStyle(vornell::TFontStyles style) override
+    {
+        QFont& font = Printer.Font;
+        const bool bold = style & vornell::fsBold;
+        // Putting the style back gives the font the weight it had, such as a light one.
+        if (bold != font.bold()) {
+            if (bold) {
+                WeightBeforeBold = font.weight();
+                font.setWeight(QFont::Bold);
+            } else {
+                font.setWeight(WeightBeforeBold);
+            }
+        }
+        font.setItalic(style & vornell::fsItalic);
+        font.setUnderline(style & vornell::fsUnderline);
+        font.setStrikeOut(style & vornell::fsStrikeOut);
+    }
+
+    void WriteLine(std::string_view text) override { Printer.WriteLine(Codec.Decode(text)); }
+
+private:
+    TLinePrinter& Printer;
+    const TDocumentCodec& Codec;
+    QFont::Weight WeightBeforeBold = QFont::Normal;
+};
+
+// One print job: begun when made, abandoned when the command fails before End.
+class TPrintJob
+{
+public:
+    explicit TPrintJob(TLinePrinter& printer)
+        : Printer(printer)
+    {
+        Printer.BeginDoc();
+    }
+    ~TPrintJob() { Printer.Abort(); }
+    TPrintJob(const TPrintJob&) = delete;
+    TPrintJob& operator=(const TPrintJob&) = delete;
+
+    void End() { Printer.EndDoc(); }
+
+private:
+    TLinePrinter& Printer;
+};
+
+// Before every job: one inch on every side.
+void PrepareJob(TLinePrinter& printer)
+{
+    printer.MeasureUnit = TLinePrinter::muInches;
+    printer.MarginTop = 1.0;
+    printer.MarginBottom = 1.0;
+    printer.MarginLeft = 1.0;
+    printer.MarginRight = 1.0;
+}
+
+// A line ends at CR, LF or CR LF; a line end at the very end adds no empty line.
+QStringList PrintedLines(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    return text.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
+}
+
+// The font record of the settings: "font_color" is a colour number with red in its lowest byte;
+// negative numbers stand for system colours, which print black.
+QColor ColorOfNumber(int number)
+{
+    if (number < 0)
+        return Qt::black;
+    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
+}
+
+int NumberOfColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+// Qt picks glyphs by character, not by character set: the record's value means any.
+constexpr int kDefaultCharset = 1;
+
+// Reads the whole record when the key exists; a value missing or of the wrong type raises a
+// settings error and leaves the font as it was.
+bool ReadPrinterFont(const TRegistry& registry, TLinePrinter& printer)
+{
+    const QString& key = SettingsKey::Printer;
+    if (!registry.KeyExists(key))
+        return false;
+    QFont font = printer.Font;
+    font.setFamily(registry.ReadString(key, QStringLiteral("font_name")));
+    const QColor color = ColorOfNumber(registry.ReadInteger(key, QStringLiteral("font_color")));
+    const int charset = registry.ReadInteger(key, QStringLiteral("font_charset"));
+    if (charset < 0 || charset > 255)
+        throw vornell::EVornellError("Invalid data type for 'font_charset'");
+    const int size = registry.ReadInteger(key, QStringLiteral("font_size"));
+    if (size > 0)
+        font.setPointSize(size);
+    font.setBold(registry.ReadBool(key, QStringLiteral("font_style_bold")));
+    font.setItalic(registry.ReadBool(key, QStringLiteral("font_style_italic")));
+    font.setUnderline(registry.ReadBool(key, QStringLiteral("font_style_underline")));
+    font.setStrikeOut(registry.ReadBool(key, QStringLiteral("font_style_strikeout")));
+    printer.Font = font;
+    printer.FontColor = color;
+    return true;
+}
+
+void WritePrinterFont(TQXRegistry& registry, const TLinePrinter& printer)
+{
+    const QString& key = SettingsKey::Printer;
+    const QFont& font = printer.Font;
+    registry.WriteStringAt(key, QStringLiteral("font_name"), font.family());
+    registry.WriteIntegerAt(key, QStringLiteral("font_color"), NumberOfColor(printer.FontColor));
+    registry.WriteIntegerAt(key, QStringLiteral("font_charset"), kDefaultCharset);
+    const int size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    registry.WriteIntegerAt(key, QStringLiteral("font_size"), size);
+    registry.WriteBoolAt(key, QStringLiteral("font_style_bold"), font.bold());
+    registry.WriteBoolAt(key, QStringLiteral("font_style_italic"), font.italic());
+    registry.WriteBoolAt(key, QStringLiteral("font_style_underline"), font.underline());
+    registry.WriteBoolAt(key, QStringLiteral("font_style_strikeout"), font.strikeOut());
+}
+
+} // namespace
+
+void TFormMain::ConnectPrintActions()
+{
+    static const THandlerBinding bindings[] = {
+        { "MenuFilePrintArticleClick", &TFormMain::MenuFilePrintArticleClick },
+        { "ButtonPrintClick", &TFormMain::ButtonPrintClick },
+        { "MenuFilePrintSubtreeNodesClick", &TFormMain::MenuFilePrintSubtreeNodesClick },
+        { "MenuFilePrinterFontClick", &TFormMain::MenuFilePrinterFontClick },
+        { "MenuFilePrinterClick", &TFormMain::MenuFilePrinterClick },
+        { "Pr1Click", &TFormMain::Pr1Click },
+    };
+    BindHandlers(bindings);
+}
+
+QPrinter& TFormMain::CurrentPrinter()
+{
+    if (!SystemPrinter)
+        SystemPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *SystemPrinter;
+}
+
+void TFormMain::EnsurePrinter()
+{
+    if (LinePrinter)
+        return;
+    TWaitCursor wait;
+    LinePrinter = std::make_unique<TLinePrinter>(CurrentPrinter());
+    ReadPrinterFont(*Registry, *LinePrinter);
+}
+
+void TFormMain::PrintArticle()
+{
+    const QString text = Article->Text();
+    if (IsBlankText(text)) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("Article is empty: nothing to print."));
+        return;
+    }
+    const bool selected = Article->textCursor().hasSelection();
+    EnsurePrinter();
+    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+    TWaitCursor wait;
+    ShowStatus(QStringLiteral("Sending text to printer"), QString());
+    const QStringList lines = PrintedLines(selected ? Article->SelectedText() : text);
+    PrepareJob(*LinePrinter);
+    TPrintJob job(*LinePrinter);
+    for (const QString& line : lines)
+        LinePrinter->WriteLine(line);
+    job.End();
+}
+
+void TFormMain::MenuFilePrintArticleClick()
+{
+    PrintArticle();
+}
+
+void TFormMain::ButtonPrintClick()
+{
+    PrintArticle();
+}
+
+void TFormMain::MenuFilePrintSubtreeNodesClick(QAction* sender)
+{
+    vornell::TTreeNode* node = Selected();
+    if (!node) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("Error: no node is selected"));
+        return;
+    }
+    EnsurePrinter();
+    PrepareJob(*LinePrinter);
+    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+    TWaitCursor wait;
+    ShowStatus(QStringLiteral("Sending text to printer"), QString());
+    const QString item = sender ? sender->objectName() : QString();
+    TDocumentLinePrinter printer(*LinePrinter, Codec());
+    TPrintJob job(*LinePrinter);
+    if (item == QLatin1String("MenuFilePrintSubtreeNodesandarticles")
+        || item == QLatin1String("PopupMenuPrintSubtreeNodesAndArticles"))
+        Tree->PrintNodesAndArticles(printer, node);
+    else if (item == QLatin1String("MenuFilePrintSubtreeNodes")
+        || item == QLatin1String("PopupMenuPrintSubtreeNodes"))
+        Tree->PrintNodeTitles(printer, node, 0);
+    job.End();
+}
+
+void TFormMain::MenuFilePrinterFontClick()
+{
+    EnsurePrinter();
+    if (const std::optional<QFont> font = Dialogs.ChoosePrinterFont(LinePrinter->Font))
+        LinePrinter->Font = *font;
+}
+
+void TFormMain::MenuFilePrinterClick()
+{
+    Dialogs.PrinterSetup(CurrentPrinter());
+}
+
+void TFormMain::Pr1Click()
+{
+    Dialogs.PrinterSetup(CurrentPrinter());
+}
+
+void TFormMain::SavePrinterFont()
+{
+    if (LinePrinter)
+        WritePrinterFont(ProgramRegistry, *LinePrinter);
+}
