@@ -23,8 +23,13 @@ public:
     TDocumentLinePrinter(TLinePrinter& printer, const TDocumentCodec& codec)
         : Printer(printer)
         , Codec(codec)
+        , FontBefore(printer.Font)
     {
     }
+    // A job that failed in the middle of a bold title leaves the printing font as it was.
+    ~TDocumentLinePrinter() override { Printer.Font = FontBefore; }
+    TDocumentLinePrinter(const TDocumentLinePrinter&) = delete;
+    TDocumentLinePrinter& operator=(const TDocumentLinePrinter&) = delete;
 
     vornell::TFontStyles FontStyle() const override
     {
@@ -57,6 +62,7 @@ public:
 private:
     TLinePrinter& Printer;
     const TDocumentCodec& Codec;
+    const QFont FontBefore;
     QFont::Weight WeightBeforeBold = QFont::Normal;
 };
 
