@@ -71,7 +71,8 @@ void TLinePrinter::BeginDoc()
     // Without a printer, Qt prints to a PDF file; with no file named it cannot begin, and a
     // begin tried anyway would leave the printer stuck as active.
     if (Device.outputFormat() == QPrinter::PdfFormat && Device.outputFileName().isEmpty())
-        throw vornell::EVornellError("Printing cannot begin: no printer is installed");
+        throw vornell::EVornellError("Printing cannot begin: no printer is installed (Printer "
+                                     "setup offers printing to a PDF file)");
     Device.setFullPage(true);
     if (!Painter.begin(&Device)) {
         throw vornell::EVornellError(

@@ -12,6 +12,9 @@
 
 namespace {
 
+const QString kNoPrinter = QStringLiteral("Printing cannot begin: no printer is installed "
+                                          "(Printer setup offers printing to a PDF file)");
+
 QRectF Box(const QList<TPdfWord>& words, const QString& text)
 {
     for (const TPdfWord& word : words)
@@ -175,8 +178,9 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no printer, no file")
-            << QString() << "Printing cannot begin: no printer is installed";
+        QTest::newRow("no printer, no file") << QString()
+                                             << "Printing cannot begin: no printer is installed "
+                                                "(Printer setup offers printing to a PDF file)";
         QTest::newRow("file that cannot be written")
             << "/nonexistent/folder/out.pdf"
             << "Printing cannot begin on /nonexistent/folder/out.pdf";

@@ -19,6 +19,9 @@
 
 namespace {
 
+const QString kNoPrinter = QStringLiteral("Printing cannot begin: no printer is installed "
+                                          "(Printer setup offers printing to a PDF file)");
+
 const QString kPrinterKey = QStringLiteral("\\software\\KWZ\\Vornell\\Printer");
 
 QSettings Stored()
@@ -208,7 +211,8 @@ private slots:
         Session->StatusTexts.clear();
         Command(Form(), QStringLiteral("article"))->trigger();
         QCOMPARE(Session->Dialogs.Seen,
-            QStringList({ "error: Printing cannot begin: no printer is installed" }));
+            QStringList({ "error: Printing cannot begin: no printer is installed (Printer setup "
+                          "offers printing to a PDF file)" }));
         QCOMPARE(Session->StatusTexts, QStringList({ "Sending text to printer  ", "  " }));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
@@ -222,7 +226,9 @@ private slots:
         Command(Form(), setup)->trigger();
         Command(Form(), QStringLiteral("article"))->trigger();
         QCOMPARE(Session->Dialogs.Seen,
-            QStringList({ "printer", "error: Printing cannot begin: no printer is installed" }));
+            QStringList({ "printer",
+                "error: Printing cannot begin: no printer is installed (Printer setup offers "
+                "printing to a PDF file)" }));
         Session->Dialogs.Seen.clear();
         Command(Form(), setup)->trigger();
         Command(Form(), QStringLiteral("article"))->trigger();
