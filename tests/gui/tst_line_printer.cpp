@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString kNoPrinter = QStringLiteral("Printing cannot begin: no printer is installed "
-                                          "(Printer setup offers printing to a PDF file)");
-
 QRectF Box(const QList<TPdfWord>& words, const QString& text)
 {
     for (const TPdfWord& word : words)

@@ -19,9 +19,6 @@
 
 namespace {
 
-const QString kNoPrinter = QStringLiteral("Printing cannot begin: no printer is installed "
-                                          "(Printer setup offers printing to a PDF file)");
-
 const QString kPrinterKey = QStringLiteral("\\software\\KWZ\\Vornell\\Printer");
 
 QSettings Stored()
