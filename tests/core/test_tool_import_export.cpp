@@ -49,8 +49,8 @@ TEST_F(ToolImportExport, ExportText)
     EXPECT_EQ(
         ReadBytes(Path("out.text")), "\r\nRoses\r\n\r\n\r\n\r\nPruning\r\n\r\nMarch\r\n\r\n\r\n");
     EXPECT_EQ(Tool(Dir, { "export-text", Garden, Path("all.text") }).Code, 0);
-    EXPECT_EQ(
-        ReadBytes(Path("all.text")).substr(0, 35), "\r\ngarden\r\n\r\nPlan for spring\r\n\r\n\r\n");
+    EXPECT_TRUE(ReadBytes(Path("all.text"))
+                    .starts_with("\r\ngarden\r\n\r\nPlan for spring\r\n\r\n\r\n\r\nRoses"));
 }
 
 TEST_F(ToolImportExport, ExportHtml)
