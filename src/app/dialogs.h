@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,8 @@ public:
         = 0;
     // The chosen file's full path; none when cancelled.
     virtual std::optional<QString> OpenFileName(const TFileDialogRequest& request) = 0;
+    // One or more existing files, in the order the dialog lists them; none when cancelled.
+    virtual std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFileName(const TFileDialogRequest& request) = 0;
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;

@@ -163,6 +163,7 @@ void TFormMain::ConnectActions()
     ConnectViewActions();
     ConnectFileActions();
     ConnectArticleActions();
+    ConnectIoActions();
 }
 
 void TFormMain::FormCreate()

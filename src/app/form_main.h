@@ -297,6 +297,22 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Imports, exports and subtree statistics (form_main_io.cpp)
+    void csvfile1Click();
+    void MenuFileImportArticleClick();
+    void ImportTextIntoArticle();
+    void Nodes1Click();
+    void ImportTextFilesAsNodes();
+    void MenuFileExportArticleAsTextFileClick();
+    void MenuFileExportSubtreeAsTextFileClick();
+    void AsHTMLfile1Click();
+    void MenuExportSubtreeHTMLClick();
+    void Statistics1Click();
+    // The directories of the last text import into the article and of the last HTML export;
+    // LastImportTreeDir and LastExportTextDir serve the other imports and exports.
+    QString LastImportTextDir;
+    QString LastExportHtmlDir;
+
     TTreeModel& Model() const { return *TreeModel; }
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
@@ -344,6 +360,7 @@ private:
     void ConnectViewActions();
     void ConnectFileActions();
     void ConnectArticleActions();
+    void ConnectIoActions();
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();

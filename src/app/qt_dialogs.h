@@ -15,6 +15,7 @@ public:
     void ShowError(const QString& text) override;
     TDialogAnswer Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon) override;
     std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;

@@ -38,6 +38,13 @@ std::optional<QString> TScriptedDialogs::OpenFileName(const TFileDialogRequest& 
     return Next(FileNames, Unscripted, Seen.constLast(), std::optional<QString>());
 }
 
+std::optional<QStringList> TScriptedDialogs::OpenFileNames(const TFileDialogRequest& request)
+{
+    Seen << QStringLiteral("open: ") + request.Title;
+    FileRequests << request;
+    return Next(FileLists, Unscripted, Seen.constLast(), std::optional<QStringList>());
+}
+
 std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogRequest& request)
 {
     Seen << QStringLiteral("save: ") + request.Title;

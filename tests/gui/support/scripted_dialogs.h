@@ -13,6 +13,8 @@ class TScriptedDialogs : public IDialogs
 public:
     QList<TDialogAnswer> Answers;
     QList<std::optional<QString>> FileNames;
+    // Answers of the dialogs that choose several files.
+    QList<std::optional<QStringList>> FileLists;
     QList<std::optional<QFont>> Fonts;
     QList<std::optional<QColor>> Colors;
     QList<bool> PrinterAnswers;
@@ -32,6 +34,7 @@ public:
     void ShowError(const QString& text) override;
     TDialogAnswer Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon) override;
     std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
