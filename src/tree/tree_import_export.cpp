@@ -28,11 +28,6 @@ private:
     TTreeNodes& Nodes;
 };
 
-std::string TitleOfFile(const std::string& fileName, TTextEncoding /*encoding*/)
-{
-    return StripExtension(ExtractFileName(fileName));
-}
-
 // Calls line for each line of a stored article as GetArticleLines splits it (ends at CR, LF or
 // CR LF; the text ends at a NUL), without copying the lines.
 template <typename Line> void ForEachArticleLine(std::string_view text, Line line)
@@ -65,7 +60,7 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
     if (IsBlank(fileName))
         return;
     const TMappedFile file(fileName);
-    TTreeNode* top = Nodes.AddChild(parent, TitleOfFile(fileName, Encoding));
+    TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
     {
         TImportUpdate update(Nodes);
         TTreeReader reader(file.Bytes());
@@ -94,7 +89,7 @@ TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* p
 {
     std::string text = ReadTextFileText(fileName);
     BlankCtrlZ(text);
-    TTreeNode* node = AddChildNode(parent, TitleOfFile(fileName, Encoding), false);
+    TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), false);
     StoreArticleText(node, std::move(text));
     return node;
 }

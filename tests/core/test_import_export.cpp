@@ -85,6 +85,36 @@ TEST(CommaSeparatedImportFile, TitleAndPlace)
     EXPECT_EQ(doc.Nodes.Count(), 3u);
 }
 
+// Titles from file names are read as UTF-8 and written in the document's encoding; the
+// document keeps its encoding.
+TEST(ImportTitles, FollowTheDocumentsEncoding)
+{
+    const struct
+    {
+        TTextEncoding Encoding;
+        std::string Name;
+        std::string Title;
+    } cases[] = {
+        { TTextEncoding::Utf8, "caf\xc3\xa9.v1.txt", "caf\xc3\xa9.v1" },
+        { TTextEncoding::Windows1252, "caf\xc3\xa9.txt", "caf\xe9" },
+        { TTextEncoding::Windows1252, "\xe2\x86\x92 x", "? x" },
+        { TTextEncoding::Utf8, "bad\xff.csv", "bad?" },
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(dir / c.Name, "a,b\r\n");
+        TDoc doc;
+        doc.Tree.Encoding = c.Encoding;
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+        doc.Tree.ImportCommaSeparated((dir / c.Name).string(), root);
+        doc.Tree.ImportTextFileAsNode((dir / c.Name).string(), root);
+        EXPECT_EQ(root->Child(0)->Text(), c.Title);
+        EXPECT_EQ(root->Child(1)->Text(), c.Title);
+        EXPECT_EQ(doc.Tree.Encoding, c.Encoding);
+    }
+}
+
 TEST(TextImport, ReadsLinesWithCrLf)
 {
     const struct
