@@ -5,6 +5,7 @@
 #include "tree/tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -169,7 +170,12 @@ void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out
         std::string text = SubtreeStatisticsText(node->Text(), nodes, characters);
         std::replace(text.begin(), text.end(), '\r', '\n');
         text += '\n';
+        // Standard output is checked like any file: a full disk is an error.
+        errno = 0;
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out)
+            ThrowIoError(errno ? errno : EIO);
     }
 }
 

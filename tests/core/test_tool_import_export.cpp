@@ -101,6 +101,11 @@ TEST_F(ToolImportExport, Stats)
     EXPECT_EQ(run.Out, "Tree \"garden\" :\n  Amount of nodes = 4\n  Amount of characters = 77\n");
     run = Tool(Dir, { "stats", Garden, "--node", "garden/roses" });
     EXPECT_EQ(run.Out, "Tree \"Roses\" :\n  Amount of nodes = 2\n  Amount of characters = 19\n");
+
+    const std::string full
+        = "'" VORNELL_TOOL "' stats '" + Garden + "' >/dev/full 2>'" + Path("stderr") + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(full.c_str())), 1);
+    EXPECT_EQ(ReadBytes(Path("stderr")), "vornell-tool: Disk full\n");
 }
 
 TEST_F(ToolImportExport, FailuresWriteNoOutput)
