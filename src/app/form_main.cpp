@@ -152,18 +152,13 @@ void TFormMain::CreateControls()
     TreeSaveDialog.ConfirmOverwrite = true;
 }
 
+// The menu items and buttons are connected as they are built; these are the other signals.
 void TFormMain::ConnectActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "MenuExitClick", &TFormMain::MenuExitClick },
-    };
-    BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
     ConnectViewActions();
-    ConnectFileActions();
     ConnectArticleActions();
-    ConnectIoActions();
 }
 
 void TFormMain::FormCreate()
@@ -337,7 +332,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
-    BuildEditMenu(MenuEdit, PopupTree);
+    FollowFocusedPane();
     emit StartupFinished();
 }
 

@@ -42,23 +42,6 @@ const QString kNoSubtree = QStringLiteral("No subtree is selected");
 
 } // namespace
 
-void TFormMain::ConnectIoActions()
-{
-    static const THandlerBinding bindings[] = {
-        { "csvfile1Click", &TFormMain::csvfile1Click },
-        { "MenuFileImportArticleClick", &TFormMain::MenuFileImportArticleClick },
-        { "Nodes1Click", &TFormMain::Nodes1Click },
-        { "MenuFileExportArticleAsTextFileClick",
-            &TFormMain::MenuFileExportArticleAsTextFileClick },
-        { "MenuFileExportSubtreeAsTextFileClick",
-            &TFormMain::MenuFileExportSubtreeAsTextFileClick },
-        { "AsHTMLfile1Click", &TFormMain::AsHTMLfile1Click },
-        { "MenuExportSubtreeHTMLClick", &TFormMain::MenuExportSubtreeHTMLClick },
-        { "Statistics1Click", &TFormMain::Statistics1Click },
-    };
-    BindHandlers(bindings);
-}
-
 void TFormMain::csvfile1Click()
 {
     TTreeNode* node = Selected();
