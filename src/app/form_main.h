@@ -29,6 +29,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QSessionManager;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -122,10 +123,22 @@ public:
 
     // File commands (form_main_file.cpp)
     bool QuerySaveChanges(const QString& question);
+    void MenuCloseClick();
+    void MenuOpenClick();
+    void MenuReopenClick(QAction* entry);
     void MenuSaveClick();
+    void MenuSaveAsClick();
     bool SaveFileAs();
+    void MenuBackupToClick();
+    void MenuFileImportTreeClick();
+    void MenuFileExportSubtreeAsVornellFileClick();
+    void MenuSaveOnExitClick();
     void SetReadOnlyMode(bool readOnly);
+    // Read-only: none of the file's write permission bits is set (also for root), or this user
+    // may not write it. A file that does not exist is an error.
     static bool IsFileReadOnly(const QString& path);
+    // The end of the desktop session: the close's question and settings, without closing.
+    void CommitSessionData(QSessionManager& manager);
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //
@@ -349,6 +362,14 @@ private:
     void SetUpViewControls();
     // A font that stays as it is when the window's font changes.
     static QFont OwnFont(QFont font);
+    // The background and text colours that the colour commands and the stored settings set.
+    static QColor Background(const QWidget* widget);
+    static void SetBackground(QWidget* widget, const QColor& color);
+    static QColor TextColor(const QWidget* widget);
+    static void SetTextColor(QWidget* widget, const QColor& color);
+    // The "&Reopen" submenu of File and the "IME Mode" submenu of Options.
+    QMenu* ReopenMenu() const;
+    QMenu* ImeModeMenu() const;
     void SetToolbarFloating(QToolBar* bar, bool floating);
     // Runs a command under the error guard (no exception leaves a slot), counted in CommandDepth.
     bool RunCommand(const std::function<void()>& command);
@@ -370,6 +391,8 @@ private:
     void ChangeSelectionCase(bool upper);
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
+    // Open and Reopen: the file being left goes to the recent files, the file opened comes off.
+    void ReplaceDocument(const QString& path, const QString& captionPrefix);
     void ReadWindowSettings();
 
     std::map<std::string, QAction*, std::less<>> Actions;
@@ -393,6 +416,7 @@ private:
     std::unique_ptr<TTreeViewState> TreeViewState;
     QMetaObject::Connection SelectionHandler;
     TFileDialogRequest TreeSaveDialog;
+    TFileDialogRequest TreeOpenDialog;
     bool FirstShow = true;
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;

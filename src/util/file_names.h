@@ -16,4 +16,12 @@ std::string ExtractFileName(std::string_view path);
 // root directory.
 std::string ExtractFileDir(std::string_view path);
 
+// StripExtension(name) + "." + n with at least three digits + the name's extension with its dot:
+// notes.qxt and 2 give notes.002.qxt. Apply it to a name without directory.
+std::string BackupFileName(std::string_view name, unsigned n);
+
+// The directory trimmed of blanks with a "/" after it unless it ends with one; a blank one gives
+// the empty string. The stored default "\" stands for the root directory.
+std::string AddTrailingBackslash(std::string_view directory);
+
 } // namespace vornell
