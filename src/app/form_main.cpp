@@ -201,6 +201,11 @@ void TFormMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (FirstShow) {
         FirstShow = false;
+        if (WantedOuterSize) {
+            const QSize outer = *WantedOuterSize;
+            WantedOuterSize.reset();
+            resize(outer - (frameGeometry().size() - geometry().size()));
+        }
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
         RunCommand([this] { FormShow(); });
     }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,6 +168,9 @@ public:
     // the Edit menu); nullptr when there is none.
     QAction* Action(std::string_view name) const;
     QMenu* Menu(std::string_view name) const;
+    // The "&Reopen" submenu of File and the "IME Mode" submenu of Options.
+    QMenu* ReopenMenu() const;
+    QMenu* ImeModeMenu() const;
     // A main-menu item by its captions from the menu bar down, e.g. { "&File", "E&xit" }.
     QAction* MainMenuItem(const QStringList& captions) const;
     // Makes target (MenuEdit) a copy of source (PopupTree or PopupArticle): three levels, no
@@ -367,9 +371,7 @@ private:
     static void SetBackground(QWidget* widget, const QColor& color);
     static QColor TextColor(const QWidget* widget);
     static void SetTextColor(QWidget* widget, const QColor& color);
-    // The "&Reopen" submenu of File and the "IME Mode" submenu of Options.
-    QMenu* ReopenMenu() const;
-    QMenu* ImeModeMenu() const;
+
     void SetToolbarFloating(QToolBar* bar, bool floating);
     // Runs a command under the error guard (no exception leaves a slot), counted in CommandDepth.
     bool RunCommand(const std::function<void()>& command);
@@ -394,6 +396,9 @@ private:
     // Open and Reopen: the file being left goes to the recent files, the file opened comes off.
     void ReplaceDocument(const QString& path, const QString& captionPrefix);
     void ReadWindowSettings();
+    // Sizes the window with its frame; the frame is known once the window is shown, when the
+    // size is applied again.
+    void SetOuterSize(const QSize& outer);
 
     std::map<std::string, QAction*, std::less<>> Actions;
     std::map<std::string, QMenu*, std::less<>> Menus;
@@ -418,6 +423,8 @@ private:
     TFileDialogRequest TreeSaveDialog;
     TFileDialogRequest TreeOpenDialog;
     bool FirstShow = true;
+    // The outer size asked for before the window had a frame; none once applied.
+    std::optional<QSize> WantedOuterSize;
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;
     // Commands under way: the events a command lets run may start others inside it.

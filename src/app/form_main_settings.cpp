@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <climits>
@@ -79,9 +81,15 @@ QMenu* TFormMain::ReopenMenu() const
 
 QMenu* TFormMain::ImeModeMenu() const
 {
-    QAction* item = MainMenuItem(
-        { QStringLiteral("&View"), QStringLiteral("&Options"), QStringLiteral("IME Mode") });
+    QAction* item = MainMenuItem({ QStringLiteral("&View"), QStringLiteral("&Options"),
+        QStringLiteral("Vorn&ell"), QStringLiteral("IME Mode") });
     return item ? item->menu() : nullptr;
+}
+
+void TFormMain::SetOuterSize(const QSize& outer)
+{
+    WantedOuterSize = outer;
+    resize(outer - (frameGeometry().size() - geometry().size()));
 }
 
 // The window group of the stored settings. A damaged value ends the group, keeping the defaults
@@ -96,7 +104,19 @@ void TFormMain::ReadWindowSettings()
             restoreState(QByteArray::fromBase64(state.toLatin1()));
     });
     IgnoreErrors([this] {
-        ReadFormPlacement(*Registry, SettingsKey::MainForm, *this);
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QSize bounds = screen ? screen->geometry().size() : QSize(1024, 768);
+        if (const std::optional<TFormPlacement> placement
+            = ReadFormPlacement(*Registry, SettingsKey::MainForm, bounds, frameGeometry())) {
+            if (placement->Maximized) {
+                setWindowState(windowState() | Qt::WindowMaximized);
+            } else {
+                move(placement->Outer.topLeft());
+                SetOuterSize(placement->Outer.size());
+                if (placement->StayOnTop)
+                    setWindowFlag(Qt::WindowStaysOnTopHint, *placement->StayOnTop);
+            }
+        }
         for (const TStoredCheck& check : kReadChecks) {
             bool checked = false;
             if (ReadSettingBool(

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPalette>
-#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
@@ -49,12 +48,6 @@ constexpr unsigned kSystemColor = 0x80000000u;
 QString MenuValueName(qsizetype index)
 {
     return QStringLiteral("menu") + QString::number(index);
-}
-
-// The window frame's share of the outer size; nothing while the window has no frame yet.
-QSize FrameExtent(const QWidget& window)
-{
-    return window.frameGeometry().size() - window.geometry().size();
 }
 
 } // namespace
@@ -326,46 +319,40 @@ bool ReadColorSetting(const TRegistry& registry, const QString& key, QColor& col
     return true;
 }
 
-bool ReadFormPlacement(const TRegistry& registry, const QString& key, QWidget& window)
+std::optional<TFormPlacement> ReadFormPlacement(
+    const TRegistry& registry, const QString& key, const QSize& screen, const QRect& current)
 {
     if (!registry.KeyExists(key) || !registry.ValueExists(key, kWindowState))
-        return false;
+        return std::nullopt;
+    TFormPlacement placement;
     if (registry.ReadString(key, kWindowState) == QLatin1String("Maximized")) {
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
-        return true;
+        placement.Maximized = true;
+        return placement;
     }
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    const QSize bounds = screen ? screen->geometry().size() : QSize(1024, 768);
-    // Position and size are the outer ones, with the window's frame.
-    const QSize frame = FrameExtent(window);
-    QPoint topLeft = window.frameGeometry().topLeft();
-    QSize outer = window.size() + frame;
-    const auto value = [&](const QString& name, int& result) {
-        return ReadSettingInteger(registry, key, name, result);
-    };
+    QPoint topLeft = current.topLeft();
+    QSize size = current.size();
     int number = 0;
-    if (value(kLeft, number)) {
-        if (number < bounds.width() - 100)
+    if (ReadSettingInteger(registry, key, kLeft, number)) {
+        if (number < screen.width() - 100)
             topLeft.setX(number);
         else
             topLeft = QPoint(100, 100);
     }
-    if (value(kTop, number)) {
-        if (number < bounds.height() - 100)
+    if (ReadSettingInteger(registry, key, kTop, number)) {
+        if (number < screen.height() - 100)
             topLeft.setY(number);
         else
             topLeft = QPoint(100, 100);
     }
-    if (value(kHeight, number))
-        outer.setHeight(number < bounds.height() ? number : bounds.height() - 100);
-    if (value(kWidth, number))
-        outer.setWidth(number < bounds.width() ? number : bounds.width() - 100);
-    window.move(topLeft);
-    window.resize(outer - frame);
+    if (ReadSettingInteger(registry, key, kHeight, number))
+        size.setHeight(number < screen.height() ? number : screen.height() - 100);
+    if (ReadSettingInteger(registry, key, kWidth, number))
+        size.setWidth(number < screen.width() ? number : screen.width() - 100);
+    placement.Outer = QRect(topLeft, size);
     QString style;
     if (ReadSettingString(registry, key, kStyle, style))
-        window.setWindowFlag(Qt::WindowStaysOnTopHint, style == QLatin1String("StayOnTop"));
-    return true;
+        placement.StayOnTop = style == QLatin1String("StayOnTop");
+    return placement;
 }
 
 bool ReadSettingBool(

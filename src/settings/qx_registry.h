@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QSettings>
 #include <QString>
+
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -90,9 +93,17 @@ void WriteSettingBool(TRegistry& registry, const QString& key, const QString& na
 bool ReadFontSetting(const TRegistry& registry, const QString& key, QFont& font, QColor& color);
 // "color" of the key, when present.
 bool ReadColorSetting(const TRegistry& registry, const QString& key, QColor& color);
-// Restores the stored state, outer position and size and stay-on-top style of window within the
-// bounds of its screen; false when nothing is stored.
-bool ReadFormPlacement(const TRegistry& registry, const QString& key, QWidget& window);
+// The stored placement of the main window: maximized, or its outer geometry (frame included)
+// kept within the bounds of a screen of size screen, starting from current; and its style.
+struct TFormPlacement
+{
+    bool Maximized = false;
+    QRect Outer;
+    std::optional<bool> StayOnTop;
+};
+// None when nothing is stored.
+std::optional<TFormPlacement> ReadFormPlacement(
+    const TRegistry& registry, const QString& key, const QSize& screen, const QRect& current);
 
 // Colours are stored as the numbers the settings layout uses: red + 256 * green + 65536 * blue,
 // or a negative system colour number (0x80000000 + index).
