@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -150,7 +151,14 @@ void TFormMain::ConnectActions()
     BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TFormMain::CommitSessionData);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool mayAsk = manager.allowsInteraction();
+        const bool goOn = QueryEndSession(mayAsk);
+        if (mayAsk)
+            manager.release();
+        if (!goOn)
+            manager.cancel();
+    });
     ConnectViewActions();
     ConnectFileActions();
     ConnectArticleActions();
@@ -315,8 +323,6 @@ void TFormMain::OpenTreeFile(const QString& path)
             ViewState().Select(Nodes.GetFirstNode());
         });
     }
-    if (TTreeNode* root = Nodes.GetFirstNode())
-        Nodes.SetText(root, EncodeTitle(baseName));
     if (TTreeNode* selected = Selected()) {
         TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
         ShowArticleOf(selected);

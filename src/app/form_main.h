@@ -30,7 +30,6 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QSessionManager;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -138,8 +137,9 @@ public:
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.
     static bool IsFileReadOnly(const QString& path);
-    // The end of the desktop session: the close's question and settings, without closing.
-    void CommitSessionData(QSessionManager& manager);
+    // The end of the desktop session: the close's question (asked when mayAsk) and the
+    // settings, without closing; false cancels the logout.
+    bool QueryEndSession(bool mayAsk);
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSessionManager>
 #include <QTabBar>
 
 #include <unistd.h>
@@ -328,27 +327,21 @@ void TFormMain::MenuSaveOnExitClick()
         MenuSaveOnExit->setChecked(true);
 }
 
-void TFormMain::CommitSessionData(QSessionManager& manager)
+bool TFormMain::QueryEndSession(bool mayAsk)
 {
-    // The desktop asks before it ends the session: the same question as closing the window,
-    // cancelling the logout where the desktop lets us.
-    if (!manager.allowsInteraction()) {
-        RunGuarded(Dialogs, [this] {
-            if (MenuSaveOnExit->isChecked() && !CurrentFileName.isEmpty() && TreeModified
-                && !ReadOnlyMode)
-                MenuSaveClick();
-            SaveSettings();
-        });
-        return;
-    }
-    bool goOn = false;
-    RunGuarded(Dialogs, [&] { goOn = QuerySaveChanges(QStringLiteral("Save before quit?")); });
-    manager.release();
-    if (!goOn) {
-        manager.cancel();
-        return;
-    }
-    RunGuarded(Dialogs, [this] { SaveSettings(); });
+    // The same question as closing the window; without leave to ask, save on exit still saves
+    // a named document.
+    bool goOn = true;
+    RunGuarded(Dialogs, [&] {
+        if (mayAsk)
+            goOn = QuerySaveChanges(QStringLiteral("Save before quit?"));
+        else if (MenuSaveOnExit->isChecked() && !CurrentFileName.isEmpty() && TreeModified
+            && !ReadOnlyMode)
+            MenuSaveClick();
+    });
+    if (goOn)
+        RunGuarded(Dialogs, [this] { SaveSettings(); });
+    return goOn;
 }
 
 void TFormMain::SetReadOnlyMode(bool readOnly)

@@ -52,4 +52,9 @@ std::string AddTrailingBackslash(std::string_view directory)
     return result;
 }
 
+std::string TitleFromFileName(std::string_view path, TTextEncoding encoding)
+{
+    return Utf8ToEncodingLossy(StripExtension(ExtractFileName(path)), encoding);
+}
+
 } // namespace vornell

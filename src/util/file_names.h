@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/encoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,11 @@ std::string BackupFileName(std::string_view name, unsigned n);
 // The directory trimmed of blanks with a "/" after it unless it ends with one; a blank one gives
 // the empty string. The stored default "\" stands for the root directory.
 std::string AddTrailingBackslash(std::string_view directory);
+
+// The title a node gets from a file's name (the root of an opened file, the top node of an import,
+// the nodes of a text import): the name without directory and extension, read as UTF-8 and written
+// in the document's encoding, so that taking it never converts the document. Bytes that are no
+// valid UTF-8, and characters the encoding lacks, become "?".
+std::string TitleFromFileName(std::string_view path, TTextEncoding encoding);
 
 } // namespace vornell
