@@ -109,8 +109,8 @@ void TFormMain::MenuCloseClick()
         CurrentFileName.clear();
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
+        // Selected, with its title open for editing.
         Tree->AddChildNode(nullptr, "<new file>", true);
-        Tree->EditSelectedTitle();
         ArticleModified = false;
         TreeModified = false;
         VisualTree->viewport()->update();

@@ -9,12 +9,12 @@
 #include <QAction>
 #include <QByteArray>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
-#include <QScreen>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <climits>

@@ -109,11 +109,11 @@ std::vector<TMenuEntry> FileMenu()
         TItem("", "&Open").Click("MenuOpenClick"),
         // Its entries are the recent files, added at run time with MenuReopenClick.
         TItem("", "&Reopen").Sub({}),
-        TItem("", "&Save").Key("Ctrl+S").Click("MenuSaveClick"),
-        TItem("", "Save &as").Click("MenuSaveAsClick"),
+        TItem("MenuSave", "&Save").Key("Ctrl+S").Click("MenuSaveClick"),
+        TItem("MenuSaveAs", "Save &as").Click("MenuSaveAsClick"),
         TItem("", "&Close").Click("MenuCloseClick"),
-        TItem("", "&Backup to").Click("MenuBackupToClick"),
-        TItem("", "&Import")
+        TItem("MenuBackupTo", "&Backup to").Click("MenuBackupToClick"),
+        TItem("MenuFileImport", "&Import")
             .Sub({
                 TItem("", "Into &Article")
                     .Sub({
@@ -126,7 +126,7 @@ std::vector<TMenuEntry> FileMenu()
                         TItem("", "Te&xt file(s)").Click("Nodes1Click"),
                     }),
             }),
-        TItem("", "&Export")
+        TItem("MenuFileExport", "&Export")
             .Sub({
                 TItem("", "&Article")
                     .Sub({
@@ -437,7 +437,7 @@ std::vector<TMenuEntry> BuildPopupTree()
                     .Click("MenuFilePrintSubtreeNodesClick"),
             }),
         // Never shown; read-only mode still disables it with the other editing entries.
-        TItem("", "&File").MenuOnly().Hidden().Sub({}),
+        TItem("PopupTreeFile", "&File").MenuOnly().Hidden().Sub({}),
         Separator(TagMenuOnly),
         TItem("", "Subtree Statistics").MenuOnly().Click("Statistics1Click"),
     };

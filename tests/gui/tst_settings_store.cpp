@@ -39,8 +39,8 @@ void StoreFont(const QString& key, const QString& face, int size)
     StoreValue(key, "font_color", 255);
     StoreValue(key, "font_charset", 1);
     StoreValue(key, "font_size", size);
-    for (const char* style : { "font_style_bold", "font_style_italic", "font_style_underline",
-             "font_style_strikeout" })
+    for (const char* style :
+        { "font_style_bold", "font_style_italic", "font_style_underline", "font_style_strikeout" })
         StoreValue(key, style, 0);
 }
 
@@ -183,9 +183,8 @@ private slots:
             << QList<int> { 5000, 40, 300, 400 } << QRect(100, 40, 400, 300);
         QTest::newRow("top beyond the screen")
             << QList<int> { 30, screen.height(), 300, 400 } << QRect(100, 100, 400, 300);
-        QTest::newRow("height of the whole screen")
-            << QList<int> { 30, 40, screen.height(), 400 }
-            << QRect(30, 40, 400, screen.height() - 100);
+        QTest::newRow("height of the whole screen") << QList<int> { 30, 40, screen.height(), 400 }
+                                                    << QRect(30, 40, 400, screen.height() - 100);
         QTest::newRow("width beyond the screen") << QList<int> { 30, 40, 300, screen.width() + 5 }
                                                  << QRect(30, 40, screen.width() - 100, 300);
         QTest::newRow("negative position taken as it is")
