@@ -244,13 +244,9 @@ void TFormMain::TimerStartupTimer()
 {
     TimerStartup->stop();
     Tray->SetIcon(windowIcon());
-    Tray->SetNotifyHandler([this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            showNormal();
-            raise();
-            activateWindow();
-        }
-    });
+    Tray->SetNotifyHandler(
+        [this](QSystemTrayIcon::ActivationReason reason) { TrayNotify(reason); });
+    Tray->SetContextMenu(PopupMenuTray);
     if (ReadTrayOption())
         Tray->ShowIcon();
     LetPendingEventsRun();

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <map>
@@ -117,7 +118,26 @@ public:
     static QString ApplicationTitle();
     static void SetApplicationTitle(const QString& title);
 
-    // Settings (form_main.cpp)
+    // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
+    void TrayNotify(QSystemTrayIcon::ActivationReason reason);
+    void RestoreFromTray();
+    void RestoreWindow();
+    void MaximizeWindow();
+    void Restore1Click();
+    void Minimize1Click();
+    void Maximize1Click();
+    void PopupTraySaveClick();
+    void PopupTrayBackupClick();
+    void Close1Click();
+    void MenuMinimizetoTrayClick();
+    void MenuKeepOnTopClick();
+    void Programstatistics1Click();
+    void MenuAboutClick();
+    void MenuIMEModeClick(QAction* sender);
+    // Gives the article editor the mode of the first checked "IME Mode" item.
+    void ApplyImeMode();
+
+    // Settings (form_main_settings.cpp)
     void LoadSettings();
     void SaveSettings();
 

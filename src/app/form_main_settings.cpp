@@ -126,6 +126,7 @@ void TFormMain::ReadWindowSettings()
         }
         if (QMenu* ime = ImeModeMenu())
             ProgramRegistry.ReadMenuChecks(SettingsKey::ImeMode, *ime);
+        ApplyImeMode();
         if (QAction* keepOnTop = Action("MenuKeepOnTop"))
             keepOnTop->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         bool saveOnExit = false;

@@ -26,13 +26,23 @@ void TVornellTray::SetNotifyHandler(TNotifyHandler handler)
     NotifyHandler = std::move(handler);
 }
 
+void TVornellTray::SetContextMenu(QMenu* menu)
+{
+    ContextMenu = menu;
+    if (TrayIcon)
+        TrayIcon->setContextMenu(menu);
+}
+
 void TVornellTray::ShowIcon()
 {
     // This runs inside commands (start-up, close): the user's input waits for them to end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     if (!TrayIcon) {
         TrayIcon = std::make_unique<QSystemTrayIcon>(Icon);
         TrayIcon->setToolTip(Tip);
+        TrayIcon->setContextMenu(ContextMenu);
         connect(TrayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (NotifyHandler)
