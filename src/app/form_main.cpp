@@ -215,6 +215,8 @@ void TFormMain::showEvent(QShowEvent* event)
             resize(outer - (frameGeometry().size() - geometry().size()));
         }
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
+        if (TaskbarButtonHidden())
+            KeepOffTaskbar(*this);
         RunCommand([this] { FormShow(); });
     }
 }

@@ -48,3 +48,6 @@ bool ReadTrayOption();
 // Asks that the program get no task bar button for this run; the window honours it when shown.
 void HideTaskbarButton();
 bool TaskbarButtonHidden();
+// Asks the window manager to leave window off the task bar (X11: _NET_WM_STATE_SKIP_TASKBAR);
+// nothing where the platform offers no way.
+void KeepOffTaskbar(QWidget& window);
