@@ -143,12 +143,9 @@ void TFormMain::CreateControls()
     TreeOpenDialog.DefaultExtension = TreeSaveDialog.DefaultExtension;
 }
 
+// The menu items and buttons are connected as they are built; these are the other signals.
 void TFormMain::ConnectActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "MenuExitClick", &TFormMain::MenuExitClick },
-    };
-    BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -160,7 +157,6 @@ void TFormMain::ConnectActions()
             manager.cancel();
     });
     ConnectViewActions();
-    ConnectFileActions();
     ConnectArticleActions();
 }
 
@@ -290,7 +286,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
-    BuildEditMenu(MenuEdit, PopupTree);
+    FollowFocusedPane();
     emit StartupFinished();
 }
 

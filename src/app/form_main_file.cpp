@@ -44,14 +44,6 @@ QString FromBytes(const std::string& bytes)
 
 } // namespace
 
-void TFormMain::ConnectFileActions()
-{
-    static const THandlerBinding bindings[] = {
-        { "MenuSaveClick", &TFormMain::MenuSaveClick },
-    };
-    BindHandlers(bindings);
-}
-
 bool TFormMain::QuerySaveChanges(const QString& question)
 {
     if (Nodes.Count() == 0)

@@ -75,15 +75,12 @@ const QString kToolbarState = QStringLiteral("State");
 
 QMenu* TFormMain::ReopenMenu() const
 {
-    QAction* item = MainMenuItem({ QStringLiteral("&File"), QStringLiteral("&Reopen") });
-    return item ? item->menu() : nullptr;
+    return Menu("MenuReopen");
 }
 
 QMenu* TFormMain::ImeModeMenu() const
 {
-    QAction* item = MainMenuItem({ QStringLiteral("&View"), QStringLiteral("&Options"),
-        QStringLiteral("Vorn&ell"), QStringLiteral("IME Mode") });
-    return item ? item->menu() : nullptr;
+    return Menu("MenuIMEMode");
 }
 
 void TFormMain::SetOuterSize(const QSize& outer)
