@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QDialog;
 class QPrinter;
 
 enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -49,4 +50,6 @@ public:
     // True when the user confirmed the printer set-up.
     virtual bool PrinterSetup(QPrinter& printer) = 0;
     virtual void Beep() = 0;
+    // Shows one of the program's own dialogs modally until it closes.
+    virtual void ShowModal(QDialog& dialog) = 0;
 };

@@ -157,6 +157,11 @@ bool TQtDialogs::PrinterSetup(QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+void TQtDialogs::ShowModal(QDialog& dialog)
+{
+    dialog.exec();
+}
+
 void TQtDialogs::Beep()
 {
     QApplication::beep();

@@ -21,6 +21,7 @@ public:
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
     void Beep() override;
+    void ShowModal(QDialog& dialog) override;
 
     // "qx-tree files|*.qxt" -> "qx-tree files (*.qxt)"; entries joined with ";;".
     static QString QtFilter(const QString& filter);

@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include <QDialog>
+
 namespace {
 
 template <typename T> T Next(QList<T>& script, QStringList& unscripted, const QString& what, T none)
@@ -70,6 +72,13 @@ bool TScriptedDialogs::PrinterSetup(QPrinter&)
 {
     Seen << QStringLiteral("printer");
     return Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+}
+
+void TScriptedDialogs::ShowModal(QDialog& dialog)
+{
+    Seen << QStringLiteral("modal: ") + dialog.objectName();
+    if (OnModal)
+        OnModal(dialog);
 }
 
 void TScriptedDialogs::Beep()

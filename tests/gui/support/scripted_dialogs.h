@@ -3,7 +3,9 @@
 #include "app/dialogs.h"
 
 #include <QList>
+
 #include <QStringList>
+#include <functional>
 
 // The dialogs interface for tests: it answers from scripts, in order, and records what the user
 // would have seen. A box or dialog with no scripted answer is recorded in Unscripted and answered
@@ -40,4 +42,7 @@ public:
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
     void Beep() override;
+    // Records "modal: " + the dialog's object name and lets OnModal look at it; it is not shown.
+    void ShowModal(QDialog& dialog) override;
+    std::function<void(QDialog&)> OnModal;
 };
