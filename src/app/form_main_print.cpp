@@ -4,12 +4,10 @@
 #include "app/command_scope.h"
 #include "app/line_printer.h"
 #include "settings/qx_registry.h"
-#include "tree/errors.h"
 #include "tree/line_printer.h"
 #include "tree/tree.h"
 
 #include <QAction>
-#include <QFontInfo>
 #include <QPrinter>
 #include <QTextCursor>
 
@@ -106,77 +104,7 @@ QStringList PrintedLines(const QString& text)
     return text.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
 }
 
-// The font record of the settings: "font_color" is a colour number with red in its lowest byte;
-// negative numbers stand for system colours, which print black.
-QColor ColorOfNumber(int number)
-{
-    if (number < 0)
-        return Qt::black;
-    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
-}
-
-int NumberOfColor(const QColor& color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
-
-// Qt picks glyphs by character, not by character set: the record's value means any.
-constexpr int kDefaultCharset = 1;
-
-// Reads the whole record when the key exists; a value missing or of the wrong type raises a
-// settings error and leaves the font as it was.
-bool ReadPrinterFont(const TRegistry& registry, TLinePrinter& printer)
-{
-    const QString& key = SettingsKey::Printer;
-    if (!registry.KeyExists(key))
-        return false;
-    QFont font = printer.Font;
-    font.setFamily(registry.ReadString(key, QStringLiteral("font_name")));
-    const QColor color = ColorOfNumber(registry.ReadInteger(key, QStringLiteral("font_color")));
-    const int charset = registry.ReadInteger(key, QStringLiteral("font_charset"));
-    if (charset < 0 || charset > 255)
-        throw vornell::EVornellError("Invalid data type for 'font_charset'");
-    const int size = registry.ReadInteger(key, QStringLiteral("font_size"));
-    if (size > 0)
-        font.setPointSize(size);
-    font.setBold(registry.ReadBool(key, QStringLiteral("font_style_bold")));
-    font.setItalic(registry.ReadBool(key, QStringLiteral("font_style_italic")));
-    font.setUnderline(registry.ReadBool(key, QStringLiteral("font_style_underline")));
-    font.setStrikeOut(registry.ReadBool(key, QStringLiteral("font_style_strikeout")));
-    printer.Font = font;
-    printer.FontColor = color;
-    return true;
-}
-
-void WritePrinterFont(TQXRegistry& registry, const TLinePrinter& printer)
-{
-    const QString& key = SettingsKey::Printer;
-    const QFont& font = printer.Font;
-    registry.WriteStringAt(key, QStringLiteral("font_name"), font.family());
-    registry.WriteIntegerAt(key, QStringLiteral("font_color"), NumberOfColor(printer.FontColor));
-    registry.WriteIntegerAt(key, QStringLiteral("font_charset"), kDefaultCharset);
-    const int size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    registry.WriteIntegerAt(key, QStringLiteral("font_size"), size);
-    registry.WriteBoolAt(key, QStringLiteral("font_style_bold"), font.bold());
-    registry.WriteBoolAt(key, QStringLiteral("font_style_italic"), font.italic());
-    registry.WriteBoolAt(key, QStringLiteral("font_style_underline"), font.underline());
-    registry.WriteBoolAt(key, QStringLiteral("font_style_strikeout"), font.strikeOut());
-}
-
 } // namespace
-
-void TFormMain::ConnectPrintActions()
-{
-    static const THandlerBinding bindings[] = {
-        { "MenuFilePrintArticleClick", &TFormMain::MenuFilePrintArticleClick },
-        { "ButtonPrintClick", &TFormMain::ButtonPrintClick },
-        { "MenuFilePrintSubtreeNodesClick", &TFormMain::MenuFilePrintSubtreeNodesClick },
-        { "MenuFilePrinterFontClick", &TFormMain::MenuFilePrinterFontClick },
-        { "MenuFilePrinterClick", &TFormMain::MenuFilePrinterClick },
-        { "Pr1Click", &TFormMain::Pr1Click },
-    };
-    BindHandlers(bindings);
-}
 
 QPrinter& TFormMain::CurrentPrinter()
 {
@@ -191,7 +119,7 @@ void TFormMain::EnsurePrinter()
         return;
     TWaitCursor wait;
     LinePrinter = std::make_unique<TLinePrinter>(CurrentPrinter());
-    ReadPrinterFont(*Registry, *LinePrinter);
+    ReadFontSetting(*Registry, SettingsKey::Printer, LinePrinter->Font, LinePrinter->FontColor);
 }
 
 void TFormMain::PrintArticle()
@@ -270,5 +198,5 @@ void TFormMain::Pr1Click()
 void TFormMain::SavePrinterFont()
 {
     if (LinePrinter)
-        WritePrinterFont(ProgramRegistry, *LinePrinter);
+        ProgramRegistry.WriteFont(SettingsKey::Printer, LinePrinter->Font, LinePrinter->FontColor);
 }

@@ -16,6 +16,8 @@ class TScriptedDialogs : public IDialogs
 public:
     QList<TDialogAnswer> Answers;
     QList<std::optional<QString>> FileNames;
+    // Answers of the dialogs that choose several files.
+    QList<std::optional<QStringList>> FileLists;
     QList<std::optional<QFont>> Fonts;
     QList<std::optional<QColor>> Colors;
     QList<bool> PrinterAnswers;
@@ -37,6 +39,7 @@ public:
     void ShowError(const QString& text) override;
     TDialogAnswer Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon) override;
     std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     // Answers from Fonts too, and records what it started with in OfferedFonts.
@@ -44,4 +47,7 @@ public:
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
     void Beep() override;
+    // Records "modal: " + the dialog's object name and lets OnModal look at it; it is not shown.
+    void ShowModal(QDialog& dialog) override;
+    std::function<void(QDialog&)> OnModal;
 };
