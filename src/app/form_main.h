@@ -61,6 +61,130 @@ public:
         QWidget* parent = nullptr);
     ~TFormMain() override;
 
+    // The application title (the taskbar's text), as opposed to the window caption.
+    static QString ApplicationTitle();
+    static void SetApplicationTitle(const QString& title);
+
+    // Commands: the handlers the menu tables bind (menu_layout.cpp takes their addresses).
+
+    // Start-up and shut-down (form_main.cpp)
+    void MenuExitClick();
+
+    // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
+    void Restore1Click();
+    void Minimize1Click();
+    void Maximize1Click();
+    void PopupTraySaveClick();
+    void PopupTrayBackupClick();
+    void Close1Click();
+    void MenuMinimizetoTrayClick();
+    void MenuKeepOnTopClick();
+    void Programstatistics1Click();
+    void MenuAboutClick();
+    void MenuIMEModeClick(QAction* sender);
+
+    // File commands (form_main_file.cpp)
+    void MenuCloseClick();
+    void MenuOpenClick();
+    void MenuSaveClick();
+    void MenuSaveAsClick();
+    void MenuBackupToClick();
+    void MenuFileImportTreeClick();
+    void MenuFileExportSubtreeAsVornellFileClick();
+    void MenuSaveOnExitClick();
+
+    // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
+    void OnMenuEnter();
+
+    // View (form_main_view.cpp)
+    void MenuViewClick(QAction* sender);
+    void ButtonShowTreeAndArticleClick();
+    void ButtonShowTreeClick();
+    void ButtonShowArticleClick();
+    void MenuToolbarFileClick();
+    void MenuToolbarTreeEditClick();
+    void MenuToolbarArticleEditClick();
+    void MenuToolbarViewClick();
+    void MenuToolbarSearchClick();
+    void PopupToolbarTreeEditClick();
+    void PopupToolbarArticleEditClick();
+    void ToolbarFileClose();
+    void ToolbarArticleEditClose();
+    void ToolbarTreeEditClose();
+    void ToolbarViewClose();
+    void ToolbarSearchClose();
+    void MenuViewStatusbarClick();
+    void MenuArticleTabClick();
+    void MenuTreeShowHintsClick(QAction* sender);
+    void MenuTreeFontClick();
+    void BackgroundColor1Click();
+    void MenuArticleFontClick();
+    void Backgroundcolor2Click();
+    void MenuVornellFontClick();
+
+    // Article binding and editing (form_main_article.cpp)
+    void MenuWrapClick();
+    void MenuArticleAllowTabsClick();
+    void PopupArticleUndoClick();
+    void PopupArticleCutClick();
+    void PopupArticleCopyClick();
+    void PopupArticlePasteClick();
+    void PopupArticleDeleteClick();
+    void ArticlePopupSelectAllClick();
+    void PopupArticleGotoStartClick();
+    void PopupArticleGotoEndClick();
+    void Date1Click();
+    void Time1Click();
+    void Dateandtime1Click();
+    void PopupUndoFormatClick();
+    void Spacesatstartofline1Click();
+    void PopupLeadingSpacesClick();
+    void ToUpperCase1Click();
+    void ToLowerCase1Click();
+    void PopupMenuAutomaticPasteClick();
+
+    // Imports, exports and subtree statistics (form_main_io.cpp)
+    void csvfile1Click();
+    void MenuFileImportArticleClick();
+    void Nodes1Click();
+    void MenuFileExportArticleAsTextFileClick();
+    void MenuFileExportSubtreeAsTextFileClick();
+    void AsHTMLfile1Click();
+    void MenuExportSubtreeHTMLClick();
+    void Statistics1Click();
+
+    // Printing (form_main_print.cpp)
+    void MenuFilePrintArticleClick();
+    void ButtonPrintClick();
+    // The four subtree print items share it: sender, the clicked item, says what is printed.
+    void MenuFilePrintSubtreeNodesClick(QAction* sender);
+    void MenuFilePrinterFontClick();
+    void MenuFilePrinterClick();
+    void Pr1Click();
+
+signals:
+    // Every text the status bar is given, in order.
+    void StatusTextChanged(const QString& text);
+    // LoadStartupFile has finished, with or without a file.
+    void StartupFinished();
+    // The close went ahead and everything was released; the program's run ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    // The test seam: tests reach the window's controls, state and helpers through this subclass
+    // (tests/gui/support/form_main_under_test.h), which makes them public there.
+    friend class TFormMainUnderTest;
+
     // Controls
     QWidget* PanelTree = nullptr;
     TVisualTree* VisualTree = nullptr;
@@ -114,32 +238,17 @@ public:
     void OpenTreeFile(const QString& path);
     bool FormCloseQuery();
     void FormClose();
-    void MenuExitClick();
     // The window's outer size at a first run, its frame included, as "form_width" and
     // "form_height" store it.
     static constexpr QSize DesignSize { 563, 423 };
     // Gives the window that outer size, also once the window manager has framed it.
     void SetOuterSize(const QSize& size);
-    // The application title (the taskbar's text), as opposed to the window caption.
-    static QString ApplicationTitle();
-    static void SetApplicationTitle(const QString& title);
 
     // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
     void TrayNotify(QSystemTrayIcon::ActivationReason reason);
     void RestoreFromTray();
     void RestoreWindow();
     void MaximizeWindow();
-    void Restore1Click();
-    void Minimize1Click();
-    void Maximize1Click();
-    void PopupTraySaveClick();
-    void PopupTrayBackupClick();
-    void Close1Click();
-    void MenuMinimizetoTrayClick();
-    void MenuKeepOnTopClick();
-    void Programstatistics1Click();
-    void MenuAboutClick();
-    void MenuIMEModeClick(QAction* sender);
     // Gives the article editor the mode of the first checked "IME Mode" item.
     void ApplyImeMode();
 
@@ -149,16 +258,8 @@ public:
 
     // File commands (form_main_file.cpp)
     bool QuerySaveChanges(const QString& question);
-    void MenuCloseClick();
-    void MenuOpenClick();
     void MenuReopenClick(QAction* entry);
-    void MenuSaveClick();
-    void MenuSaveAsClick();
     bool SaveFileAs();
-    void MenuBackupToClick();
-    void MenuFileImportTreeClick();
-    void MenuFileExportSubtreeAsVornellFileClick();
-    void MenuSaveOnExitClick();
     void SetReadOnlyMode(bool readOnly);
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.
@@ -183,15 +284,10 @@ public:
     // The "&Reopen" submenu of File and the "IME Mode" submenu of Options.
     QMenu* ReopenMenu() const;
     QMenu* ImeModeMenu() const;
-    // A main-menu item by its captions from the menu bar down, e.g. { "&File", "E&xit" }.
-    QAction* MainMenuItem(const QStringList& captions) const;
-    // Makes item run command instead of its entry's handler; tests stand in for handlers so.
-    void SetCommand(QAction& item, vornell::TCommand command);
     // Makes target (MenuEdit) a copy of source (PopupTree or PopupArticle): three levels, no
     // entry tagged as menu only, each copy named "edit_" + its source's name and holding a
     // snapshot of its caption, handler, enabled state, shortcut and check mark.
     void BuildEditMenu(QMenu* target, QMenu* source);
-    void OnMenuEnter();
     void UpdateMenuStates();
     // Whether key is the shortcut of an enabled item of the main menu. Such a key belongs to the
     // window, whichever control has the focus.
@@ -254,31 +350,7 @@ public:
     void ApplyTreeHints(bool show);
     // The automatic paste of the refresh tick.
     void AutomaticPasteTick();
-    void MenuViewClick(QAction* sender);
-    void ButtonShowTreeAndArticleClick();
-    void ButtonShowTreeClick();
-    void ButtonShowArticleClick();
     void SplitterMoved();
-    void MenuToolbarFileClick();
-    void MenuToolbarTreeEditClick();
-    void MenuToolbarArticleEditClick();
-    void MenuToolbarViewClick();
-    void MenuToolbarSearchClick();
-    void PopupToolbarTreeEditClick();
-    void PopupToolbarArticleEditClick();
-    void ToolbarFileClose();
-    void ToolbarArticleEditClose();
-    void ToolbarTreeEditClose();
-    void ToolbarViewClose();
-    void ToolbarSearchClose();
-    void MenuViewStatusbarClick();
-    void MenuArticleTabClick();
-    void MenuTreeShowHintsClick(QAction* sender);
-    void MenuTreeFontClick();
-    void BackgroundColor1Click();
-    void MenuArticleFontClick();
-    void Backgroundcolor2Click();
-    void MenuVornellFontClick();
     // The view buttons of ToolbarView: both tree and article, tree only, article only.
     std::vector<QAction*> ViewButtons;
     // The five buttons of ToolbarTreeEdit.
@@ -301,41 +373,14 @@ public:
     void FormActivate();
     // The editing entries and buttons follow ReadOnlyMode.
     void UpdateArticleActions();
-    void MenuWrapClick();
     void ApplyWordWrap(bool wrap);
-    void MenuArticleAllowTabsClick();
-    void PopupArticleUndoClick();
-    void PopupArticleCutClick();
-    void PopupArticleCopyClick();
-    void PopupArticlePasteClick();
-    void PopupArticleDeleteClick();
-    void ArticlePopupSelectAllClick();
-    void PopupArticleGotoStartClick();
-    void PopupArticleGotoEndClick();
-    void Date1Click();
-    void Time1Click();
-    void Dateandtime1Click();
-    void PopupUndoFormatClick();
-    void Spacesatstartofline1Click();
-    void PopupLeadingSpacesClick();
-    void ToUpperCase1Click();
-    void ToLowerCase1Click();
-    void PopupMenuAutomaticPasteClick();
     void CleanClipboardText();
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
     // Imports, exports and subtree statistics (form_main_io.cpp)
-    void csvfile1Click();
-    void MenuFileImportArticleClick();
     void ImportTextIntoArticle();
-    void Nodes1Click();
     void ImportTextFilesAsNodes();
-    void MenuFileExportArticleAsTextFileClick();
-    void MenuFileExportSubtreeAsTextFileClick();
-    void AsHTMLfile1Click();
-    void MenuExportSubtreeHTMLClick();
-    void Statistics1Click();
     // The directories of the last text import into the article and of the last HTML export;
     // LastImportTreeDir and LastExportTextDir serve the other imports and exports.
     QString LastImportTextDir;
@@ -346,13 +391,6 @@ public:
     QPrinter& CurrentPrinter();
     void EnsurePrinter();
     void PrintArticle();
-    void MenuFilePrintArticleClick();
-    void ButtonPrintClick();
-    // The four subtree print items share it: sender, the clicked item, says what is printed.
-    void MenuFilePrintSubtreeNodesClick(QAction* sender);
-    void MenuFilePrinterFontClick();
-    void MenuFilePrinterClick();
-    void Pr1Click();
     // The printing font into the settings, when the printing component exists.
     void SavePrinterFont();
 
@@ -360,25 +398,6 @@ public:
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
 
-signals:
-    // Every text the status bar is given, in order.
-    void StatusTextChanged(const QString& text);
-    // LoadStartupFile has finished, with or without a file.
-    void StartupFinished();
-    // The close went ahead and everything was released; the program's run ends.
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-    bool event(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    QMenu* createPopupMenu() override;
-
-private:
     // One toolbar with its "&Toolbars" item (wanted) and its PopupToolbars item (applied).
     struct TToolbarSwitch
     {

@@ -471,11 +471,6 @@ void TFormMain::RunMenuItem(QAction* item, bool checkedNow, QAction* source)
         RunItem(source, source);
 }
 
-void TFormMain::SetCommand(QAction& item, vornell::TCommand command)
-{
-    Commands.insert_or_assign(&item, std::move(command));
-}
-
 QAction& TFormMain::Item(std::string_view name) const
 {
     const auto found = Actions.find(name);
@@ -503,21 +498,6 @@ QMenu* TFormMain::Menu(std::string_view name) const
 {
     const auto found = Menus.find(name);
     return found == Menus.end() ? nullptr : found->second;
-}
-
-QAction* TFormMain::MainMenuItem(const QStringList& captions) const
-{
-    QList<QAction*> level = menuBar()->actions();
-    QAction* item = nullptr;
-    for (const QString& caption : captions) {
-        const auto found = std::find_if(level.cbegin(), level.cend(),
-            [&](const QAction* action) { return action->text() == caption; });
-        if (found == level.cend())
-            return nullptr;
-        item = *found;
-        level = item->menu() ? item->menu()->actions() : QList<QAction*>();
-    }
-    return item;
 }
 
 void TFormMain::BuildEditMenu(QMenu* target, QMenu* source)

@@ -110,7 +110,7 @@ private slots:
         QFETCH(bool, marks);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         if (answer != int(TDialogAnswer::Cancel))
             fixture.Dialogs.Answers << TDialogAnswer(answer);
@@ -132,7 +132,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("[]"), 1, 0);
         Clipboard().setText(QStringLiteral("a\fb\tc\r\nd\x1b\x7f\u00e9"));
         window.Action("PopupArticlePaste")->trigger();
@@ -148,7 +148,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(QStringLiteral("x\vy"));
         window.Article->paste();
@@ -190,7 +190,7 @@ private slots:
         QFETCH(bool, warned);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(clipboard);
         window.PopupArticlePasteClick();
@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, textAfter);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
         QCOMPARE(window.Article->Text(), textAfter);
@@ -252,7 +252,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* tulips = fixture.Node("garden/Tulips");
         TTreeNode* roses = fixture.Node("garden/Roses");
         fixture.ClickNode(tulips);
@@ -308,7 +308,7 @@ private slots:
         QFETCH(bool, acts);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
         QCOMPARE(window.Article->Text(), textAfter);
@@ -320,7 +320,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         const QString format = LongTimeFormat();
         QVERIFY(!format.contains(QLatin1Char('t')));
         const QDate today = QDate::currentDate();
@@ -348,7 +348,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QStringList lines;
         for (int i = 0; i < 400; ++i)
@@ -383,7 +383,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTest::keyClicks(window.Article, "abc");
         window.ArticleModified = false;
         window.Action("PopupArticleUndo")->trigger();
@@ -410,7 +410,7 @@ private slots:
         QFETCH(bool, pasted);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
         window.PopupMenuAutomaticPaste->trigger();
@@ -453,7 +453,7 @@ private slots:
         QFETCH(QString, textAfter);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         window.TimerUITimer();
         fixture.SetArticle(QString());
@@ -479,7 +479,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
         window.PopupMenuAutomaticPaste->trigger();
@@ -503,7 +503,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.SetReadOnlyMode(true);
         for (const char* name : { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste",
                  "PopupArticleDelete", "PopupMenuAutomaticPaste", "PopupArticleInsert",

@@ -19,7 +19,7 @@ const QString kOpenQuestion = "confirm: Save the current file\rbefore opening a 
 const QString kGarden = "0 Garden|1 Roses|2 Pruning|1 Tulips";
 
 // Marks the document as the user's edits would.
-void Modify(TFormMain& window)
+void Modify(TFormMainUnderTest& window)
 {
     window.Nodes.SetText(window.Nodes.GetFirstNode(), "Changed");
     window.TreeModified = true;
@@ -82,7 +82,7 @@ private slots:
         QFETCH(bool, expectedSaved);
         TWindowFixture fixture(named ? QStringList { Garden } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         if (!named)
             window.Tree->LoadFromFile(Garden.toStdString(), nullptr);
         Modify(window);
@@ -102,7 +102,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.MenuCloseClick();
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
         QCOMPARE(TreeOutline(window.Nodes), QStringLiteral("0 <new file>"));
@@ -119,7 +119,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.Tree->AddChildNode(nullptr, "<new file>", false);
         window.MenuSaveOnExit->setChecked(true);
         fixture.Dialogs.Answers << TDialogAnswer::No;
@@ -131,7 +131,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.windowTitle(), "QX-Vornell:  " + Garden);
 
         const QString other = WriteFile(Files.filePath("other.qxt"), Fixture("garden.qxt"));
@@ -160,7 +160,7 @@ private slots:
         WriteFile(backups + "/notes.001.qxt", "x");
         TWindowFixture fixture({ notes });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.BackupDir = backups;
         Modify(window);
         const QString chosen = Files.filePath("elsewhere/backup.qxt");
@@ -184,7 +184,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.MenuBackupToClick();
         window.MenuSaveAsClick();
         QCOMPARE(fixture.Dialogs.Seen,
@@ -196,7 +196,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         Modify(window);
         QFile::setPermissions(Garden, QFile::ReadOwner | QFile::ReadGroup);
         window.Action("MenuSave")->trigger();
@@ -211,7 +211,7 @@ private slots:
         QFile::setPermissions(Garden, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         fixture.Dialogs.FileNames << Garden;
         window.MenuOpenClick();
         QFile::setPermissions(Garden, QFile::ReadOwner | QFile::WriteOwner);
@@ -233,7 +233,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QStringList opened;
         for (int i = 1; i <= 10; ++i) {
             opened << WriteFile(
@@ -254,7 +254,7 @@ private slots:
         const QString gone = Files.filePath("gone.qxt");
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.RecentFiles->Files = QStringList { gone, other };
         window.RecentFiles->BuildMenu(*window.ReopenMenu());
 
@@ -275,7 +275,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         vornell::TTreeNode* roses = window.Nodes.GetFirstNode()->getFirstChild();
         window.ViewState().Select(roses);
         const QString imported = WriteFile(Files.filePath("in/shed.qxt"), Fixture("garden.qxt"));
@@ -326,7 +326,7 @@ private slots:
         QFETCH(bool, checkedAfter);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.MenuSaveOnExit->setChecked(checkedBefore);
         if (answer >= 0)
             fixture.Dialogs.Answers << TDialogAnswer(answer);
@@ -343,7 +343,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         Modify(window);
         fixture.Dialogs.Answers << TDialogAnswer::Cancel << TDialogAnswer::Yes;
         QVERIFY(!window.QueryEndSession(true));

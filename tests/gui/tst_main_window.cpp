@@ -70,7 +70,7 @@ QStringList ToolbarLines(const QToolBar* bar)
 const QStringList kToolbarNames
     = { "ToolbarFile", "ToolbarArticleEdit", "ToolbarTreeEdit", "ToolbarView", "ToolbarSearch" };
 
-QStringList ShownToolbars(const TFormMain& window)
+QStringList ShownToolbars(const TFormMainUnderTest& window)
 {
     QStringList shown;
     for (const QString& name : kToolbarNames)
@@ -80,7 +80,7 @@ QStringList ShownToolbars(const TFormMain& window)
 }
 
 // What the refresh tick governs, as one comparable text.
-QString ViewState(const TFormMain& window)
+QString ViewState(const TFormMainUnderTest& window)
 {
     QStringList state { ShownToolbars(window).join(QLatin1Char(',')) };
     for (const QAction* mirror : window.PopupToolbars->actions())
@@ -96,7 +96,7 @@ QString ViewState(const TFormMain& window)
     return state.join(QLatin1Char('|'));
 }
 
-bool Activate(TFormMain& window)
+bool Activate(TFormMainUnderTest& window)
 {
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
@@ -157,7 +157,7 @@ private slots:
     void defaultLayout()
     {
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.size(), QSize(563, 423));
         QVERIFY(fixture.Start());
         window.TimerUI->stop();
@@ -179,7 +179,7 @@ private slots:
         QList<int> lefts;
         for (const QString& name : kToolbarNames) {
             QToolBar* bar = window.findChild<QToolBar*>(name);
-            QCOMPARE(window.toolBarArea(bar), TFormMain::Dock971);
+            QCOMPARE(window.toolBarArea(bar), TFormMainUnderTest::Dock971);
             if (name == QLatin1String("ToolbarSearch"))
                 break;
             QVERIFY(!bar->isWindow());
@@ -254,7 +254,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QStringList, expected);
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QList<QAction*> actions;
         if (menu.isEmpty())
             actions = window.menuBar()->actions();
@@ -268,7 +268,7 @@ private slots:
     void hintsAndToolbarsAsStated()
     {
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.Action("MenuVornellFont")->toolTip(),
             QStringLiteral("Font settings for the search window and the article title"));
         const std::pair<QToolBar*, QStringList> toolbars[] = {
@@ -303,7 +303,7 @@ private slots:
         QIcon::setThemeSearchPaths(searchPaths);
         QIcon::setThemeName(theme);
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         for (QToolBar* bar : { window.ToolbarFile, window.ToolbarArticleEdit,
@@ -333,9 +333,9 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.frameGeometry().size(), QSize(563, 423));
-        QCOMPARE(TFormMain::DesignSize, QSize(563, 423));
+        QCOMPARE(TFormMainUnderTest::DesignSize, QSize(563, 423));
         // A size the user gives the window stands.
         window.resize(500, 400);
         window.move(window.pos() + QPoint(10, 10));
@@ -356,7 +356,7 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, side);
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.setGeometry(geometry);
         QVERIFY(fixture.Start());
         window.TimerUI->stop();
@@ -389,7 +389,7 @@ private slots:
     void buttonsAreTheirMenuItems()
     {
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         // Each toolbar's button at that place, and the item it is.
         const std::tuple<QToolBar*, qsizetype, const char*> shared[] = {
             { window.ToolbarFile, 0, "MenuNew" },
@@ -434,7 +434,7 @@ private slots:
         QFETCH(QStringList, switched);
         QFETCH(QStringList, expected);
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         for (const QString& item : switched)
             window.Action(item.toStdString())->toggle();
         window.show();
@@ -474,7 +474,7 @@ private slots:
         QFETCH(bool, closeBox);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QToolBar* bar = window.findChild<QToolBar*>(toolbar);
         QAction* wanted = window.Action(item.toStdString());
@@ -507,7 +507,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         window.ToolbarView->hide();
@@ -562,7 +562,7 @@ private slots:
         QFETCH(QString, control);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         QAction* trigger = dockMenuItem >= 0 ? window.PopupToolbars->actions().at(dockMenuItem)
@@ -590,7 +590,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
         window.TimerUITimer();
@@ -626,7 +626,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         QSplitterHandle* handle = window.Splitter->handle(1);
@@ -658,7 +658,7 @@ private slots:
         QFETCH(bool, withDocument);
         TWindowFixture fixture(withDocument ? QStringList { Garden } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         QCOMPARE(window.Article->isEnabled(), withDocument);
@@ -675,7 +675,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         const QString before = ViewState(window);
@@ -729,7 +729,7 @@ private slots:
         QFETCH(QString, expectedArticle);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
         QVERIFY(Focus(editorFocused ? static_cast<QWidget*>(window.Article) : window.VisualTree));
@@ -763,7 +763,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
 
@@ -814,7 +814,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
         QVERIFY(Focus(window.Article));
@@ -839,7 +839,7 @@ private slots:
             "<qx-Vornell version 0.9>\r\n<node>\r\nsingle\r\n0\r\nOnly text\r\n\r\n"
             "<end node> 5P9i0s8y19Z\r\n");
         TWindowFixture fixture({ path });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         // The load comes once the window is active, as it does on a desktop.
         window.TimerStartup->stop();
         QSignalSpy started(&window, &TFormMain::StartupFinished);
@@ -875,7 +875,7 @@ private slots:
         QFETCH(bool, updates);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.MenuViewTree->trigger();
         window.TimerUITimer();
@@ -909,7 +909,7 @@ private slots:
         QFETCH(QStringList, disabled);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.Action(view.toStdString())->trigger();
         window.TimerUITimer();
@@ -937,7 +937,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.UndoFormatNode = window.Nodes.Item(1);
         window.UndoFormatLines->push_back("line");
         window.UpdateMenuStates();
@@ -975,7 +975,7 @@ private slots:
         QFETCH(QStringList, changed);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         const QLabel* label = window.ToolbarSearch->findChild<QLabel*>();
         const auto appearance = [&] {
             return std::map<QString, QString> {
@@ -1021,7 +1021,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(Activate(window));
         const auto tipOverRoot = [&] {
             QToolTip::hideText();
@@ -1049,7 +1049,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.ShowStatus(QStringLiteral("Saving file"), QStringLiteral("garden.qxt"));
         // What a screen reader reads from the bar.
         QCOMPARE(QAccessible::queryAccessibleInterface(window.StatusPanel)->text(QAccessible::Name),
@@ -1077,7 +1077,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         const QPoint onDock

@@ -35,7 +35,7 @@ void Store(const QString& group, const QString& name, const QVariant& value)
     settings.sync();
 }
 
-QString SelectedPath(TFormMain& window)
+QString SelectedPath(TFormMainUnderTest& window)
 {
     return QString::fromStdString(window.Tree->GetNodePath(window.ViewState().Selected()));
 }
@@ -76,7 +76,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.Nodes.Count(), std::size_t(0));
         QCOMPARE(window.windowTitle(), QStringLiteral("Vornell"));
         QCOMPARE(TFormMain::ApplicationTitle(), QStringLiteral("Vornell"));
@@ -93,7 +93,7 @@ private slots:
             Files.filePath(QStringLiteral("my notes/garden plan.qxt")), Fixture("garden.qxt"));
         TWindowFixture fixture(path.split(QLatin1Char(' ')));
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(
             TreeOutline(window.Nodes), QStringLiteral("0 garden plan|1 Roses|2 Pruning|1 Tulips"));
         QCOMPARE(SelectedPath(window), QStringLiteral("garden plan"));
@@ -159,7 +159,7 @@ private slots:
         Store(SettingsKey::Tree, "SelectedNode", selectedNode);
         TWindowFixture fixture(parameters);
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.CurrentFileName, expectedFile);
         QCOMPARE(TreeOutline(window.Nodes), expectedOutline);
         QCOMPARE(SelectedPath(window), expectedSelection);
@@ -196,7 +196,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("close.qxt"), Fixture("garden.qxt"));
         TWindowFixture fixture(withDocument ? QStringList { path } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         if (withDocument)
             window.ViewState().Select(window.Nodes.Item(3));
         QSignalSpy closed(&window, &TFormMain::Closed);
@@ -221,7 +221,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("input.qxt"), Fixture("garden.qxt"));
         TWindowFixture fixture({ path });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.Article->setFocus();
@@ -259,7 +259,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("loading.qxt"), Fixture("garden.qxt"));
         Store(SettingsKey::FilesList, "LastFile", path);
         TWindowFixture fixture(onCommandLine ? QStringList { path } : QStringList());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QObject::connect(
             &window, &TFormMain::StatusTextChanged, &window, [&window](const QString& text) {
                 if (text == QStringLiteral("Loading file  "))
@@ -333,7 +333,7 @@ private slots:
         QFile::remove(chosen);
         TWindowFixture fixture(named ? QStringList { path } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         if (!named)
             window.Tree->AddChildNode(nullptr, "<new file>", false);
         vornell::TTreeNode* changed = window.Nodes.GetFirstNode();
