@@ -115,7 +115,9 @@ private slots:
         if (answer != int(TDialogAnswer::Cancel))
             fixture.Dialogs.Answers << TDialogAnswer(answer);
 
-        // As the user runs them: the toolbar's buttons.
+        // As the user runs them: the toolbar's buttons, as the refresh tick has set them for the
+        // focused editor (Copy is enabled only then).
+        window.TimerUITimer();
         const std::map<QString, QAction*> buttons { { "copy", window.ButtonCopy },
             { "cut", window.ButtonCut }, { "delete", window.ButtonDelete } };
         buttons.at(command)->trigger();
