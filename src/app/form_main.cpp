@@ -367,8 +367,6 @@ void TFormMain::OpenTreeFile(const QString& path)
             ViewState().Select(Nodes.GetFirstNode());
         });
     }
-    if (TTreeNode* root = Nodes.GetFirstNode())
-        Nodes.SetText(root, EncodeTitle(baseName));
     if (TTreeNode* selected = Selected()) {
         TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
         ShowArticleOf(selected);
