@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -42,19 +41,6 @@ static void LoadImageResources()
 {
     Q_INIT_RESOURCE(resources);
 }
-
-namespace {
-
-// A file of that name is there (a directory is not a file).
-bool FileExists(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    const QFileInfo info(name);
-    return info.exists() && !info.isDir();
-}
-
-} // namespace
 
 TFormMain::TFormMain(
     IDialogs& dialogs, TQXRegistry& programRegistry, QStringList parameters, QWidget* parent)
@@ -312,6 +298,17 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             name += QLatin1Char(' ');
         name += parameters[i];
     }
+    // Why the start-up file could not be read; it stays in the status bar once loading is over.
+    QString unread;
+    const auto open = [&](const QString& path) {
+        try {
+            OpenStartupFile(path);
+        } catch (const std::exception& error) {
+            unread = QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+                + ErrorText(error);
+            throw;
+        }
+    };
     {
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
@@ -319,15 +316,15 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
         if (FileExists(name)) {
             // The full path, as the caption shows it; "LastFile" then stays valid when the program
             // is started from another folder.
-            IgnoreErrors([&] { OpenStartupFile(QFileInfo(name).absoluteFilePath()); });
+            IgnoreErrors([&] { open(AbsoluteFilePath(name)); });
         } else {
-            IgnoreErrors([this] {
+            IgnoreErrors([&] {
                 QString last;
                 if (!ReadSettingString(
                         *Registry, SettingsKey::FilesList, QStringLiteral("LastFile"), last)
                     || !FileExists(last))
                     return;
-                OpenStartupFile(last);
+                open(last);
                 int position = 0;
                 if (ReadSettingInteger(
                         *Registry, SettingsKey::Tree, QStringLiteral("SelectedNode"), position)
@@ -336,6 +333,8 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
+    if (!unread.isEmpty())
+        ShowStatus(unread, QString());
     BuildEditMenu(MenuEdit, PopupTree);
     emit StartupFinished();
 }
@@ -352,8 +351,11 @@ void TFormMain::OpenTreeFile(const QString& path)
     Tree->ClearTree();
     setWindowTitle(ApplicationTitle());
     ArticleNode = nullptr;
-    CurrentFileName = path;
+    // The document belongs to the file only once all of it has been read. What a failed read
+    // leaves stays to be seen or saved under another name; Save must not replace the file by it.
+    CurrentFileName.clear();
     Tree->LoadFromFile(FileSystemName(path), nullptr);
+    CurrentFileName = path;
     TabsArticles->setTabText(0, QString());
     Article->clear();
     ArticleModified = false;

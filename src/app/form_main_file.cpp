@@ -7,8 +7,9 @@
 #include "tree/errors.h"
 #include "tree/tree.h"
 
-#include <QFileInfo>
 #include <QPlainTextEdit>
+
+#include <sys/stat.h>
 
 void TFormMain::ConnectFileActions()
 {
@@ -130,8 +131,8 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
 // The counterpart of the read-only attribute: none of the write permission bits is set.
 bool TFormMain::IsFileReadOnly(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat status = {};
+    if (::stat(FileSystemName(path).c_str(), &status) != 0)
         throw vornell::EVornellError("File not found");
-    return !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    return !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
