@@ -3,6 +3,7 @@
 #include "app/command_scope.h"
 #include "app/line_printer.h"
 #include "app/path_names.h"
+#include "app/plain_text.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -118,6 +119,8 @@ void TFormMain::CreateControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    // Status texts carry paths and titles, which are never markup.
+    StatusPanel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
 
@@ -370,7 +373,7 @@ void TFormMain::OpenTreeFile(const QString& path)
         });
     }
     if (TTreeNode* selected = Selected()) {
-        TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(selected->Text())));
         ShowArticleOf(selected);
     }
     ShowModifiedState();

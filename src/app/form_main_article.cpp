@@ -4,6 +4,7 @@
 #include "app/article_text.h"
 #include "app/command_scope.h"
 #include "app/date_time_text.h"
+#include "app/plain_text.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -164,7 +165,7 @@ void TFormMain::VisualTreeChange()
         ShowModifiedState();
         return;
     }
-    TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
+    TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(node->Text())));
     // The edits belong to the node that was shown, not to the one selected now.
     StorePendingArticle();
     // A binding run from inside the store has shown its node already.
@@ -261,7 +262,7 @@ void TFormMain::Article1Enter()
     BuildEditMenu(MenuEdit, PopupArticle);
     // A title changed in the tree reaches the tab here.
     if (TTreeNode* node = Selected())
-        TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(node->Text())));
 }
 
 void TFormMain::Article1Exit()
@@ -325,7 +326,7 @@ void TFormMain::TabsArticlesMouseMove()
 {
     TTreeNode* node = Selected();
     TabsArticles->setToolTip(
-        node && Tree ? DocumentCodec.Decode(Tree->GetNodePath(node)) : QString());
+        node && Tree ? HintText(DocumentCodec.Decode(Tree->GetNodePath(node))) : QString());
 }
 
 void TFormMain::UpdateArticleActions()
