@@ -51,6 +51,43 @@ private:
     std::function<void(QEvent&)> Handler;
 };
 
+// Hands the user's key presses and mouse clicks to a handler before anything acts on them; it
+// goes with its parent. A key is seen as the shortcut check that comes before it, or as it reaches
+// its window; a click as it reaches its window, not as it is passed on from one widget to the next
+// once a widget has acted on it.
+class TUserInputHook : public QObject
+{
+public:
+    TUserInputHook(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , Handler(std::move(handler))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            Handler();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWindowType())
+                Handler();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> Handler;
+};
+
 bool ClipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -135,6 +172,8 @@ void TFormMain::ConnectArticleActions()
                 ShowModifiedState();
             });
     });
+    // The note of a move to UTF-8 stays until the user does something else.
+    new TUserInputHook(this, [this] { ConversionNoted = false; });
     TabsArticles->setMouseTracking(true);
     new TEventHook(TabsArticles, QEvent::MouseMove,
         [this](QEvent&) { RunCommand([this] { TabsArticlesMouseMove(); }); });
@@ -226,9 +265,11 @@ std::string TFormMain::EncodeTitle(const QString& title)
 
 void TFormMain::NoteConversion(bool converted)
 {
+    if (!converted)
+        return;
+    ConversionNoted = true;
     // No events run here: this is part of storing and binding, which nothing may interrupt.
-    if (converted)
-        SetStatusText(QStringLiteral("The document now uses UTF-8"), QString());
+    SetStatusText(ConversionNote(), QString());
 }
 
 void TFormMain::ForgetDeletedNode(TTreeNode* deleted)
