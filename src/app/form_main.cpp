@@ -141,16 +141,12 @@ void TFormMain::CreateControls()
     TreeSaveDialog.ConfirmOverwrite = true;
 }
 
+// The menu items and buttons are connected as they are built; these are the other signals.
 void TFormMain::ConnectActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "MenuExitClick", &TFormMain::MenuExitClick },
-    };
-    BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
     ConnectViewActions();
-    ConnectFileActions();
     ConnectArticleActions();
 }
 
@@ -338,7 +334,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
     }
     if (!unread.isEmpty())
         ShowStatus(unread, QString());
-    BuildEditMenu(MenuEdit, PopupTree);
+    FollowFocusedPane();
     emit StartupFinished();
 }
 

@@ -11,14 +11,6 @@
 
 #include <sys/stat.h>
 
-void TFormMain::ConnectFileActions()
-{
-    static const THandlerBinding bindings[] = {
-        { "MenuSaveClick", &TFormMain::MenuSaveClick },
-    };
-    BindHandlers(bindings);
-}
-
 bool TFormMain::QuerySaveChanges(const QString& question)
 {
     if (Nodes.Count() == 0)
