@@ -356,7 +356,10 @@ void TFormMain::OpenTreeFile(const QString& path)
     Tree->LoadFromFile(FileSystemName(path), nullptr);
     CurrentFileName = path;
     TabsArticles->setTabText(0, QString());
-    Article->clear();
+    // The reader's selection has shown the selected node's article already; a long article shown
+    // again would be laid out once more.
+    if (!ArticleNode || ArticleNode != Selected())
+        Article->clear();
     ArticleModified = false;
     TreeModified = false;
     const QString baseName = FileBaseName(path);
@@ -370,7 +373,8 @@ void TFormMain::OpenTreeFile(const QString& path)
     }
     if (TTreeNode* selected = Selected()) {
         TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(selected->Text())));
-        ShowArticleOf(selected);
+        if (selected != ArticleNode)
+            ShowArticleOf(selected);
     }
     ShowModifiedState();
 }
