@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include <QDialog>
+
 namespace {
 
 template <typename T> T Next(QList<T>& script, QStringList& unscripted, const QString& what, T none)
@@ -38,6 +40,13 @@ std::optional<QString> TScriptedDialogs::OpenFileName(const TFileDialogRequest& 
     return Next(FileNames, Unscripted, Seen.constLast(), std::optional<QString>());
 }
 
+std::optional<QStringList> TScriptedDialogs::OpenFileNames(const TFileDialogRequest& request)
+{
+    Seen << QStringLiteral("open: ") + request.Title;
+    FileRequests << request;
+    return Next(FileLists, Unscripted, Seen.constLast(), std::optional<QStringList>());
+}
+
 std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogRequest& request)
 {
     Seen << QStringLiteral("save: ") + request.Title;
@@ -63,6 +72,13 @@ bool TScriptedDialogs::PrinterSetup(QPrinter&)
 {
     Seen << QStringLiteral("printer");
     return Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+}
+
+void TScriptedDialogs::ShowModal(QDialog& dialog)
+{
+    Seen << QStringLiteral("modal: ") + dialog.objectName();
+    if (OnModal)
+        OnModal(dialog);
 }
 
 void TScriptedDialogs::Beep()

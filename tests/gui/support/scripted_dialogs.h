@@ -3,7 +3,9 @@
 #include "app/dialogs.h"
 
 #include <QList>
+
 #include <QStringList>
+#include <functional>
 
 // The dialogs interface for tests: it answers from scripts, in order, and records what the user
 // would have seen. A box or dialog with no scripted answer is recorded in Unscripted and answered
@@ -13,6 +15,8 @@ class TScriptedDialogs : public IDialogs
 public:
     QList<TDialogAnswer> Answers;
     QList<std::optional<QString>> FileNames;
+    // Answers of the dialogs that choose several files.
+    QList<std::optional<QStringList>> FileLists;
     QList<std::optional<QFont>> Fonts;
     QList<std::optional<QColor>> Colors;
     QList<bool> PrinterAnswers;
@@ -32,9 +36,13 @@ public:
     void ShowError(const QString& text) override;
     TDialogAnswer Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon) override;
     std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
     void Beep() override;
+    // Records "modal: " + the dialog's object name and lets OnModal look at it; it is not shown.
+    void ShowModal(QDialog& dialog) override;
+    std::function<void(QDialog&)> OnModal;
 };
