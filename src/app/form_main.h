@@ -426,6 +426,10 @@ private:
     // Title bytes for text, in the document's encoding.
     std::string EncodeTitle(const QString& title);
     void NoteConversion(bool converted);
+    // The document moved to UTF-8 since the user's last key or click: ShowModifiedState says so
+    // instead of the modified state, so that the note is not lost to the state shown right after.
+    bool ConversionNoted = false;
+    static QString ConversionNote() { return QStringLiteral("The document now uses UTF-8"); }
     void ForgetDeletedNode(vornell::TTreeNode* deleted);
     void MarkArticleModified();
     // The editor is entered or left when the window's focus moves to or from it, and the Edit
