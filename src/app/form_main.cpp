@@ -163,6 +163,7 @@ void TFormMain::ConnectActions()
     ConnectViewActions();
     ConnectFileActions();
     ConnectArticleActions();
+    ConnectLinkActions();
 }
 
 void TFormMain::FormCreate()

@@ -45,6 +45,7 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+class ICommandStarter;
 class TTree;
 struct TMenuEntry;
 struct TToolbarEntry;
@@ -297,6 +298,15 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Hyperlinks (form_main_links.cpp)
+    void HyperlinkClick();
+    void CopynodeFullpath1Click();
+    void InsertHyperlinktoFileClick();
+    // The folder of the file chosen last for a hyperlink; empty the first time.
+    QString LastHyperlinkDir;
+    // What file links start their programs through; none for the desktop's own. Tests record.
+    vornell::ICommandStarter* CommandStarter = nullptr;
+
     TTreeModel& Model() const { return *TreeModel; }
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
@@ -344,6 +354,8 @@ private:
     void ConnectViewActions();
     void ConnectFileActions();
     void ConnectArticleActions();
+    void ConnectLinkActions();
+    class TLinkHost;
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();
