@@ -159,7 +159,7 @@ std::vector<TGlob> ReadGlobs(const std::string& mimeDir)
             continue;
         std::vector<std::string> fields;
         std::size_t start = 0;
-        // The pattern may hold ':' only as the last field of the old format.
+        // The weighted format ends with the pattern and its flags; the old one with the pattern.
         for (int field = 0; field < (weighted ? 3 : 1); ++field) {
             const std::size_t colon = line.find(':', start);
             if (colon == std::string::npos)
