@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -256,10 +257,46 @@ std::optional<TDesktopEntry> FindDesktopEntry(const std::string& id, const TXdgD
                 = ExecLineArguments(value("Exec"), value("Name"), value("Icon"), path);
             if (command.empty())
                 return std::nullopt;
+            // A program that needs a terminal runs in the system's terminal emulator.
+            if (value("Terminal") == "true")
+                command.insert(command.begin(), { "x-terminal-emulator", "-e" });
             return TDesktopEntry { path, std::move(command) };
         }
     }
     return std::nullopt;
+}
+
+// The folder's mimeinfo.cache; where there is none, the same gathered from the MimeType keys of
+// its desktop entries, as the cache would hold them.
+TKeyFile MimeCache(const std::string& folder)
+{
+    TKeyFile cache = ReadKeyFile(folder + "/mimeinfo.cache");
+    if (cache.contains("MIME Cache"))
+        return cache;
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    constexpr auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, options, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it.depth() > 2)
+            it.disable_recursion_pending();
+        if (it->path().extension() == ".desktop")
+            entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    std::map<std::string, std::string> ids;
+    for (const std::filesystem::path& path : entries) {
+        // The id of kde/kwrite.desktop is kde-kwrite.desktop.
+        std::string id = path.lexically_relative(folder).string();
+        std::replace(id.begin(), id.end(), '/', '-');
+        const TKeyFile entry = ReadKeyFile(path.string());
+        for (const std::string& type : SplitAt(KeyValue(entry, "Desktop Entry", "MimeType"), ';'))
+            ids[type] += id + ";";
+    }
+    std::vector<std::pair<std::string, std::string>>& group = cache["MIME Cache"];
+    for (auto& [type, list] : ids)
+        group.emplace_back(type, std::move(list));
+    return cache;
 }
 
 // What one association lookup reads of the databases, read once.
@@ -274,7 +311,7 @@ struct TLookup
         for (const std::string& path : MimeAppsLists(dirs))
             Lists.push_back(ReadKeyFile(path));
         for (const std::string& dir : DataDirs)
-            Caches.push_back(ReadKeyFile(dir + "/applications/mimeinfo.cache"));
+            Caches.push_back(MimeCache(dir + "/applications"));
     }
 
     std::string Canonical(const std::string& type) const

@@ -38,7 +38,8 @@ TCommandArguments ExecLineArguments(std::string_view exec, std::string_view name
 // The command template of the default application for files with this extension: the desktop
 // entry chosen by the mimeapps.list files (defaults first, then added associations and the
 // installed applications' cache), for the file type or else one it is a kind of. Its file code
-// stands as "%1"; "%systemroot%" is expanded. None when the type or an application is unknown.
+// stands as "%1"; "%systemroot%" is expanded; a terminal program runs in x-terminal-emulator.
+// None when the type or an application is unknown.
 std::optional<TCommandArguments> FindAssociatedCommand(
     std::string_view extension, const TXdgDirs& dirs);
 

@@ -160,9 +160,21 @@ TEST_F(DesktopApps, DesktopEntriesAreFoundAndChecked)
     EXPECT_EQ(Command(".html"), "browser /d/f.html | browser | /d/f.html");
     Entry("data-home", "browser.desktop", "browser %u", "Hidden=true\n");
     EXPECT_EQ(Command(".html"), "/d/f.html | /d/f.html");
+    // A program for the terminal runs in one.
+    Entry("data-home", "browser.desktop", "lynx %u", "Terminal=true\n");
+    EXPECT_EQ(Command(".html"),
+        "x-terminal-emulator -e lynx /d/f.html | x-terminal-emulator | -e | lynx | /d/f.html");
     // Only applications start files.
     Write("data-system/applications/folder.desktop",
         "[Desktop Entry]\nType=Link\nURL=file:///\nExec=bad %f\n");
+    EXPECT_EQ(Command(".png"), "/d/f.png | /d/f.png");
+}
+
+TEST_F(DesktopApps, WithoutACacheTheEntriesSayWhatTheyOpen)
+{
+    Entry("data-system", "kde/paint.desktop", "paint %f", "MimeType=image/gif;image/png;\n");
+    EXPECT_EQ(Command(".png"), "paint /d/f.png | paint | /d/f.png");
+    Write("config-home/mimeapps.list", "[Removed Associations]\nimage/png=kde-paint.desktop\n");
     EXPECT_EQ(Command(".png"), "/d/f.png | /d/f.png");
 }
 
