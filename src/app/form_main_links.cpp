@@ -38,16 +38,6 @@ private:
     TFormMain& Form;
 };
 
-void TFormMain::ConnectLinkActions()
-{
-    static const THandlerBinding bindings[] = {
-        { "HyperlinkClick", &TFormMain::HyperlinkClick },
-        { "CopynodeFullpath1Click", &TFormMain::CopynodeFullpath1Click },
-        { "InsertHyperlinktoFileClick", &TFormMain::InsertHyperlinktoFileClick },
-    };
-    BindHandlers(bindings);
-}
-
 void TFormMain::HyperlinkClick()
 {
     const QString text = Article->Text();

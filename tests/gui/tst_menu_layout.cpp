@@ -124,8 +124,8 @@ private slots:
             ForEachEntry(*menu, [](const TMenuEntry& entry, int) {
                 const char* what = entry.Caption.c_str();
                 if (IsSeparator(entry)) {
-                    QVERIFY2(entry.Name.empty() && entry.Handler.empty() && entry.Shortcut.empty(),
-                        what);
+                    QVERIFY2(
+                        entry.Name.empty() && entry.Handler.None() && entry.Shortcut.empty(), what);
                     QVERIFY2(!entry.Submenu && entry.Children.empty(), what);
                 }
                 QVERIFY2(entry.Submenu || entry.Children.empty(), what);
@@ -165,6 +165,104 @@ private slots:
             QVERIFY(checked.count(group));
             QCOMPARE(checked[group], 1);
         }
+    }
+
+    // The handlers the tables name that are not written yet; each does nothing when its item
+    // runs. Binding one (its member in the table) takes its name off this list; a name misspelt
+    // in the table shows here.
+    void unboundHandlers()
+    {
+        const QStringList expected = {
+            "AsHTMLfile1Click",
+            "ButtonAddChildClick",
+            "ButtonCaseSensitiveClick",
+            "ButtonDeleteNodeClick",
+            "ButtonInsertAfterClick",
+            "ButtonInsertBeforeClick",
+            "ButtonPrintClick",
+            "ButtonSearchClick",
+            "ButtonSortSubtreeClick",
+            "Close1Click",
+            "Collapseonelevel1Click",
+            "Collapseonelevel2Click",
+            "Collapsetotaltree1Click",
+            "Draganddrop1Click",
+            "EnterSearchWindow1Click",
+            "Expandonelevel1Click",
+            "Expandonelevel2Click",
+            "Fromclipboard1Click",
+            "InsertsiblingnodeBeforeClick",
+            "InsertsiblingnodeafterClick",
+            "Maximize1Click",
+            "MenuAboutClick",
+            "MenuBackupToClick",
+            "MenuCaseSensitiveClick",
+            "MenuCloseClick",
+            "MenuCollapseTotalSubtreeClick",
+            "MenuExpandTotalSubtreeClick",
+            "MenuExportSubtreeHTMLClick",
+            "MenuFileExportArticleAsTextFileClick",
+            "MenuFileExportSubtreeAsTextFileClick",
+            "MenuFileExportSubtreeAsVornellFileClick",
+            "MenuFileImportArticleClick",
+            "MenuFileImportTreeClick",
+            "MenuFilePrintArticleClick",
+            "MenuFilePrintSubtreeNodesClick",
+            "MenuFilePrinterClick",
+            "MenuFilePrinterFontClick",
+            "MenuIMEModeClick",
+            "MenuKeepOnTopClick",
+            "MenuMinimizetoTrayClick",
+            "MenuOpenClick",
+            "MenuSaveAsClick",
+            "MenuSaveOnExitClick",
+            "MenuSearchAllArticlesandNodesClick",
+            "MenuSearchSubtreeArticlesAndNodesClick",
+            "MenuSortSubtreeAlphabeticallyClick",
+            "MenuSortTotalTreeClick",
+            "MenuTreeInsertDateClick",
+            "MenuTreeInsertDateandTimeClick",
+            "MenuTreeInsertTimeClick",
+            "Minimize1Click",
+            "Moveallchildrenonelevelup1Click",
+            "Movesiblingsright1Click",
+            "Nodes1Click",
+            "PopupDeleteNodeClick",
+            "PopupFindAgainClick",
+            "PopupMenuSearchSubtreeClick",
+            "PopupMenuSearchSubtreeNodeTitlesClick",
+            "PopupMenuTreeMoveDownClick",
+            "PopupMenuTreeMoveLeftClick",
+            "PopupMenuTreeMoveRightClick",
+            "PopupMenuTreeMoveUpClick",
+            "PopupSearchAllArticlesAndNodesClick",
+            "PopupSearchAllArticlesClick",
+            "PopupSearchAllNodesClick",
+            "PopupSearchArticleClick",
+            "PopupTrayBackupClick",
+            "PopupTraySaveClick",
+            "PopupTreeAddNodeClick",
+            "PopupTreeCopyClick",
+            "PopupTreeEditClick",
+            "Pr1Click",
+            "Programstatistics1Click",
+            "Restore1Click",
+            "SearchSubtreeArticlesClick",
+            "SearchSubtreeNodesClick",
+            "Searcharticle1Click",
+            "StartSearch1Click",
+            "Statistics1Click",
+            "SubtreeNodesandArticles1Click",
+            "csvfile1Click",
+        };
+        QStringList unbound;
+        for (const std::string& name : UnboundHandlers())
+            unbound << Q(name);
+        for (const QString& name : unbound)
+            QVERIFY2(expected.contains(name), qPrintable(name + " is unbound"));
+        for (const QString& name : expected)
+            QVERIFY2(unbound.contains(name), qPrintable(name + " is bound: take it off the list"));
+        QCOMPARE(unbound, expected);
     }
 
     // The refresh tick pairs toolbar i with entry i of PopupToolbars and with its "&Toolbars" item.
