@@ -3,6 +3,7 @@
 #include "support/article_fixture.h"
 
 #include "app/tree_view_state.h"
+#include "app/visual_tree.h"
 #include "tree/tree.h"
 #include "util/file_launch.h"
 
@@ -153,14 +154,16 @@ private slots:
         TTreeNode* pruning = fixture.Node("garden/Roses/Pruning");
         window.ViewState().Select(pruning);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        window.Action("CopynodeFullpath1")->trigger();
+        // Ctrl+Shift+H, as the user presses it in the tree.
+        window.VisualTree->setFocus();
+        QTest::keyClick(window.VisualTree, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
         const QString address = QGuiApplication::clipboard()->text();
         QCOMPARE(address, QStringLiteral("\"node://garden/Roses/Pruning\""));
 
         fixture.ClickNode(fixture.Node("garden/Tulips"));
         window.Article->setFocus();
         fixture.SetArticle(QStringLiteral("back to ") + address, 12);
-        window.Action("Hyperlink1")->trigger();
+        window.Item("Hyperlink1").trigger();
         QCOMPARE(window.ViewState().Selected(), pruning);
         QCOMPARE(window.Article->Text(), QStringLiteral("March\n"));
         QVERIFY(fixture.Dialogs.Seen.isEmpty());
@@ -206,7 +209,7 @@ private slots:
         TRecordingStarter starter;
         window.CommandStarter = &starter;
         fixture.SetArticle(QStringLiteral("\"file://") + file + QLatin1Char('"'), 120);
-        window.Action("Hyperlink1")->trigger();
+        window.Item("Hyperlink1").trigger();
         QCOMPARE(fixture.Dialogs.Seen,
             QStringList { "error: CommandLine too long\rnotes-editor --new " + file });
         QVERIFY(starter.Started.isEmpty());
@@ -224,7 +227,7 @@ private slots:
         fixture.SetArticle(QStringLiteral("Plant in October"), 9, 7);
         fixture.Dialogs.FileNames << QStringLiteral("/home/me/My Docs/bulbs list.txt")
                                   << std::nullopt;
-        window.Action("InsertHyperlinktoFile")->trigger();
+        QTest::keyClick(window.Article, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(window.Article->Text(),
             QStringLiteral("Plant in \"file:///home/me/My Docs/bulbs list.txt\""));
         QVERIFY(window.ArticleModified);
@@ -233,7 +236,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
         // Cancelled, nothing changes; the dialog opens where the last file was chosen.
-        window.Action("InsertHyperlinktoFile")->trigger();
+        window.Item("InsertHyperlinktoFile").trigger();
         QCOMPARE(window.Article->Text(),
             QStringLiteral("Plant in \"file:///home/me/My Docs/bulbs list.txt\""));
         QCOMPARE(fixture.Dialogs.FileRequests.size(), 2);
