@@ -47,6 +47,7 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+class ICommandStarter;
 class TTree;
 } // namespace vornell
 
@@ -319,6 +320,15 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Hyperlinks (form_main_links.cpp)
+    void HyperlinkClick();
+    void CopynodeFullpath1Click();
+    void InsertHyperlinktoFileClick();
+    // The folder of the file chosen last for a hyperlink; empty the first time.
+    QString LastHyperlinkDir;
+    // What file links start their programs through; none for the desktop's own. Tests record.
+    vornell::ICommandStarter* CommandStarter = nullptr;
+
     // Imports, exports and subtree statistics (form_main_io.cpp)
     void csvfile1Click();
     void MenuFileImportArticleClick();
@@ -397,6 +407,7 @@ private:
     void ConnectActions();
     void ConnectViewActions();
     void ConnectArticleActions();
+    class TLinkHost;
     // The shortcuts of the main menu by key, for IsMenuShortcut; made again with the Edit menu.
     void PrepareMenuShortcuts();
     // Lets the main menu's shortcuts win over the keys a widget would take for itself (the
