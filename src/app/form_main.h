@@ -154,6 +154,11 @@ public:
     void MenuExportSubtreeHTMLClick();
     void Statistics1Click();
 
+    // Hyperlinks (form_main_links.cpp)
+    void HyperlinkClick();
+    void CopynodeFullpath1Click();
+    void InsertHyperlinktoFileClick();
+
     // Printing (form_main_print.cpp)
     void MenuFilePrintArticleClick();
     void ButtonPrintClick();
@@ -380,9 +385,6 @@ private:
     void TransformLines(vornell::TLineTransform transform);
 
     // Hyperlinks (form_main_links.cpp)
-    void HyperlinkClick();
-    void CopynodeFullpath1Click();
-    void InsertHyperlinktoFileClick();
     // The folder of the file chosen last for a hyperlink; empty the first time.
     QString LastHyperlinkDir;
     // What file links start their programs through; none for the desktop's own. Tests record.

@@ -449,7 +449,7 @@ private slots:
         QFETCH(QString, store);
         TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* child = window.Nodes.GetFirstNode()->getFirstChild();
         MoveCaretToEnd(*window.Article);
         Type(*window.Article, QStringLiteral("\u2192"));

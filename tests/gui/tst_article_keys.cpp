@@ -379,7 +379,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QTextDocument& document = *article.document();
         const auto layOut = [&](int number) {

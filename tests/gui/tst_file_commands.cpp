@@ -158,7 +158,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         const QByteArray bytes = "<qx-Vornell version 0.9>\r\n<node>\r\nTop\r\n0\r\n"
                                  "<end node> 5P9i0s8y19Z\r\n<node>\r\nKept\r\n1\r\n"
                                  "<end node> 5P9i0s8y19Z\r\n<node>\r\nLost\r\n2extra\r\n"

@@ -1071,7 +1071,7 @@ private slots:
         QFETCH(QString, title);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(Activate(window));
         vornell::TTreeNode* roses = window.Nodes.Item(1);
         window.Nodes.SetText(roses, title.toStdString());

@@ -197,7 +197,7 @@ private slots:
         Store(SettingsKey::FilesList, "LastFile", onCommandLine ? QString() : damaged);
         TWindowFixture fixture(onCommandLine ? QStringList { damaged } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         const QString reason = QStringLiteral("Could not read ") + damaged
             + QStringLiteral(": Invalid numeric input  ");
         QCOMPARE(window.StatusText(), reason);
@@ -242,7 +242,7 @@ private slots:
         const char* const argv[] = { "vornell", path.c_str() };
         TWindowFixture fixture(CommandLineParameters(2, argv));
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(FileSystemName(window.CurrentFileName), path);
         QCOMPARE(TreeOutline(window.Nodes),
             QStringLiteral("0 ") + rootTitle + QStringLiteral("|1 Roses|2 Pruning|1 Tulips"));

@@ -56,6 +56,7 @@ public:
     using TFormMain::ButtonWordWrap;
     using TFormMain::Codec;
     using TFormMain::ComboTextToSearch;
+    using TFormMain::CommandStarter;
     using TFormMain::CurrentFileName;
     using TFormMain::CurrentPrinter;
     using TFormMain::DesignSize;
