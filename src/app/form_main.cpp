@@ -163,6 +163,7 @@ void TFormMain::ConnectActions()
     ConnectViewActions();
     ConnectFileActions();
     ConnectArticleActions();
+    ConnectTreeActions();
 }
 
 void TFormMain::FormCreate()

@@ -122,6 +122,7 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
     ReadOnlyMode = readOnly;
     Article->setReadOnly(readOnly);
     UpdateArticleActions();
+    UpdateTreeActions();
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(
         readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);

@@ -24,8 +24,11 @@ const QCollatorSortKey& TTitleOrder::KeyOf(const TTreeNode& node)
         KeysParent = node.Parent();
         HaveKeys = true;
     }
-    auto found = Keys.find(&node);
-    if (found == Keys.end())
-        found = Keys.emplace(&node, Collator.sortKey(Codec.Decode(node.Text()))).first;
-    return found->second;
+    const std::size_t place = node.Index();
+    if (place >= Keys.size())
+        Keys.resize(place + 1);
+    std::optional<QCollatorSortKey>& key = Keys[place];
+    if (!key)
+        key.emplace(Collator.sortKey(Codec.Decode(node.Text())));
+    return *key;
 }

@@ -6,7 +6,8 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 
-#include <unordered_map>
+#include <optional>
+#include <vector>
 
 class TDocumentCodec;
 
@@ -26,9 +27,10 @@ private:
 
     const TDocumentCodec& Codec;
     QCollator Collator;
-    // The sort keys of the siblings being sorted: a sort compares within one list at a time, so
-    // the keys of one list are made once each and dropped when the next list begins.
+    // The sort keys of the siblings being sorted, by their places before the sort: a sort
+    // compares within one list at a time, so the keys of one list are made once each and
+    // dropped when the next list begins.
     const vornell::TTreeNode* KeysParent = nullptr;
     bool HaveKeys = false;
-    std::unordered_map<const vornell::TTreeNode*, QCollatorSortKey> Keys;
+    std::vector<std::optional<QCollatorSortKey>> Keys;
 };

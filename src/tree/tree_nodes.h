@@ -127,7 +127,8 @@ public:
     std::unique_ptr<TNodeStorage> TakeData(TTreeNode* node);
     // Stable sort of the children of parent (top-level nodes with no parent); recursing sorts
     // every level below too. One layout change: of parent's children alone when not recursing.
-    // less sees the siblings of one list only, list after list.
+    // less sees the siblings of one list only, list after list, and while it runs each node's
+    // Index() is still its place before the sort, so that it can keep data by it.
     void SortChildren(TTreeNode* parent,
         const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse);
 
