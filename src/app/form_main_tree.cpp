@@ -44,45 +44,59 @@ QString OneLine(QString text)
     return text;
 }
 
+enum class TTreeKeyAction {
+    MoveLeft,
+    MoveRight,
+    MoveUp,
+    MoveDown,
+    AddChild,
+    InsertAfter,
+    InsertBefore,
+    Delete,
+    DeleteUnasked,
+    ContextMenu,
+    ToArticle,
+};
+
+// The tree's key table: a virtual-key code with exactly these modifiers. The first match runs.
+struct TTreeKey
+{
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    TTreeKeyAction Action;
+};
+
+const TTreeKey* FindTreeKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    using namespace VirtualKey;
+    static const Qt::KeyboardModifiers none;
+    static const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    static const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    static const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    static const TTreeKey table[] = {
+        { Left, shift, TTreeKeyAction::MoveLeft },
+        { Right, shift, TTreeKeyAction::MoveRight },
+        { Up, shift, TTreeKeyAction::MoveUp },
+        { Down, shift, TTreeKeyAction::MoveDown },
+        { Insert, none, TTreeKeyAction::AddChild },
+        { Insert, shift, TTreeKeyAction::InsertAfter },
+        { Insert, ctrlShift, TTreeKeyAction::InsertBefore },
+        { LetterA + ('I' - 'A'), ctrl, TTreeKeyAction::AddChild },
+        { Delete, none, TTreeKeyAction::Delete },
+        { Delete, ctrlShift, TTreeKeyAction::DeleteUnasked },
+        { F10, shift, TTreeKeyAction::ContextMenu },
+        { Tab, ctrl, TTreeKeyAction::ToArticle },
+    };
+    for (const TTreeKey& row : table)
+        if (row.Key == key && row.Modifiers == modifiers)
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 void TFormMain::ConnectTreeActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "PopupTreeAddNodeClick", &TFormMain::PopupTreeAddNodeClick },
-        { "InsertsiblingnodeBeforeClick", &TFormMain::InsertsiblingnodeBeforeClick },
-        { "InsertsiblingnodeafterClick", &TFormMain::InsertsiblingnodeafterClick },
-        { "PopupDeleteNodeClick", &TFormMain::PopupDeleteNodeClick },
-        { "PopupTreeEditClick", &TFormMain::PopupTreeEditClick },
-        { "PopupTreeCopyClick", &TFormMain::PopupTreeCopyClick },
-        { "Fromclipboard1Click", &TFormMain::Fromclipboard1Click },
-        { "MenuTreeInsertDateClick", &TFormMain::MenuTreeInsertDateClick },
-        { "MenuTreeInsertTimeClick", &TFormMain::MenuTreeInsertTimeClick },
-        { "MenuTreeInsertDateandTimeClick", &TFormMain::MenuTreeInsertDateandTimeClick },
-        { "ButtonInsertBeforeClick", &TFormMain::ButtonInsertBeforeClick },
-        { "ButtonInsertAfterClick", &TFormMain::ButtonInsertAfterClick },
-        { "ButtonAddChildClick", &TFormMain::ButtonAddChildClick },
-        { "ButtonDeleteNodeClick", &TFormMain::ButtonDeleteNodeClick },
-        { "PopupMenuTreeMoveUpClick", &TFormMain::PopupMenuTreeMoveUpClick },
-        { "PopupMenuTreeMoveDownClick", &TFormMain::PopupMenuTreeMoveDownClick },
-        { "PopupMenuTreeMoveLeftClick", &TFormMain::PopupMenuTreeMoveLeftClick },
-        { "PopupMenuTreeMoveRightClick", &TFormMain::PopupMenuTreeMoveRightClick },
-        { "Movesiblingsright1Click", &TFormMain::Movesiblingsright1Click },
-        { "Moveallchildrenonelevelup1Click", &TFormMain::Moveallchildrenonelevelup1Click },
-        { "Draganddrop1Click", &TFormMain::Draganddrop1Click },
-        { "MenuSortSubtreeAlphabeticallyClick", &TFormMain::MenuSortSubtreeAlphabeticallyClick },
-        { "ButtonSortSubtreeClick", &TFormMain::ButtonSortSubtreeClick },
-        { "MenuSortTotalTreeClick", &TFormMain::MenuSortTotalTreeClick },
-        { "Collapseonelevel1Click", &TFormMain::Collapseonelevel1Click },
-        { "MenuCollapseTotalSubtreeClick", &TFormMain::MenuCollapseTotalSubtreeClick },
-        { "Collapseonelevel2Click", &TFormMain::Collapseonelevel2Click },
-        { "Collapsetotaltree1Click", &TFormMain::Collapsetotaltree1Click },
-        { "Expandonelevel1Click", &TFormMain::Expandonelevel1Click },
-        { "MenuExpandTotalSubtreeClick", &TFormMain::MenuExpandTotalSubtreeClick },
-        { "Expandonelevel2Click", &TFormMain::Expandonelevel2Click },
-    };
-    BindHandlers(bindings);
-
     for (const char* name : kMoveItems)
         if (QAction* item = Action(name))
             MoveShortcuts.emplace_back(item, item->shortcut());
@@ -91,6 +105,14 @@ void TFormMain::ConnectTreeActions()
         bool consumed = false;
         RunCommand([&] { consumed = VisualTreeKeyDown(event); });
         return consumed;
+    };
+    // The tree's keys are its own, ahead of the shortcuts of toolbar buttons (the article's Delete
+    // button carries Ctrl+Shift+Del); the main menu's shortcuts still come first.
+    VisualTree->KeyClaimHandler = [this](const QKeyEvent& event) {
+        if (ReadOnlyMode || ViewState().IsEditing())
+            return false;
+        const int key = VirtualKeyCode(event);
+        return key == VirtualKey::Return || FindTreeKey(key, RuleModifiers(event.modifiers()));
     };
     VisualTree->KeyUpHandler
         = [this](QKeyEvent& event) { RunCommand([&] { VisualTreeKeyUp(event); }); };
@@ -560,44 +582,52 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
         }
     } else if (editing) {
         TreeModified = true;
-    } else {
-        const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
-        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-        const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    } else if (const TTreeKey* row = FindTreeKey(key, modifiers)) {
+        // The Shift-arrow moves leave the key to the tree as well; the key release undoes its
+        // move of the selection.
         consumed = true;
-        if (key == VirtualKey::Left && modifiers == shift) {
+        switch (row->Action) {
+        case TTreeKeyAction::MoveLeft:
             PopupMenuTreeMoveLeftClick();
             consumed = false;
-        } else if (key == VirtualKey::Right && modifiers == shift) {
+            break;
+        case TTreeKeyAction::MoveRight:
             PopupMenuTreeMoveRightClick();
             consumed = false;
-        } else if (key == VirtualKey::Up && modifiers == shift) {
+            break;
+        case TTreeKeyAction::MoveUp:
             PopupMenuTreeMoveUpClick();
             consumed = false;
-        } else if (key == VirtualKey::Down && modifiers == shift) {
+            break;
+        case TTreeKeyAction::MoveDown:
             PopupMenuTreeMoveDownClick();
             consumed = false;
-        } else if (key == VirtualKey::Insert && modifiers == Qt::NoModifier) {
+            break;
+        case TTreeKeyAction::AddChild:
             PopupTreeAddNodeClick();
-        } else if (key == VirtualKey::Insert && modifiers == shift) {
+            break;
+        case TTreeKeyAction::InsertAfter:
             InsertsiblingnodeafterClick();
-        } else if (key == VirtualKey::Insert && modifiers == ctrlShift) {
+            break;
+        case TTreeKeyAction::InsertBefore:
             InsertsiblingnodeBeforeClick();
-        } else if (key == VirtualKey::LetterA + ('I' - 'A') && modifiers == ctrl) {
-            PopupTreeAddNodeClick();
-        } else if (key == VirtualKey::Delete && modifiers == Qt::NoModifier) {
+            break;
+        case TTreeKeyAction::Delete:
             DeleteSelectedNode(true);
-        } else if (key == VirtualKey::Delete && modifiers == ctrlShift) {
+            break;
+        case TTreeKeyAction::DeleteUnasked:
             DeleteSelectedNode(false);
-        } else if (key == VirtualKey::F10 && modifiers == shift) {
+            break;
+        case TTreeKeyAction::ContextMenu: {
             const QPoint at = selected ? VisualTree->visualRect(Model().IndexOf(selected)).topLeft()
                                        : TreeMousePosition;
             PopupTree->popup(VisualTree->viewport()->mapToGlobal(at));
-        } else if (key == VirtualKey::Tab && modifiers == ctrl) {
+            break;
+        }
+        case TTreeKeyAction::ToArticle:
             if (AllowTabs())
                 Article->setFocus(Qt::TabFocusReason);
-        } else {
-            consumed = false;
+            break;
         }
     }
     ShowModifiedState();

@@ -49,6 +49,18 @@ void TVisualTree::CollapseIndexes(const std::vector<QModelIndex>& indexes)
     executeDelayedItemsLayout();
 }
 
+bool TVisualTree::event(QEvent* event)
+{
+    // An accepted override keeps the key from the shortcuts of buttons and menus: it comes to
+    // keyPressEvent instead.
+    if (event->type() == QEvent::ShortcutOverride && KeyClaimHandler
+        && KeyClaimHandler(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
 bool TVisualTree::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)

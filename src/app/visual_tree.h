@@ -50,6 +50,8 @@ public:
     // Set by the window. A key press handler answers whether it consumed the key; the tree's own
     // handling then does not see it.
     std::function<bool(QKeyEvent&)> KeyDownHandler;
+    // Whether a key belongs to the tree's own keys, ahead of the window's shortcuts.
+    std::function<bool(const QKeyEvent&)> KeyClaimHandler;
     std::function<void(QKeyEvent&)> KeyUpHandler;
     // Before the tree's own handling of the press or release.
     std::function<void(const QMouseEvent&)> MouseDownHandler;
@@ -63,6 +65,7 @@ public:
     TTitleDelegate* TitleDelegate() const { return Delegate; }
 
 protected:
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
