@@ -727,6 +727,8 @@ private slots:
         QTest::keyClick(window.VisualTree, Qt::Key_Tab, Qt::ControlModifier);
         allowTabs->setChecked(true);
         QVERIFY(window.VisualTree->hasFocus());
+        // The refresh tick enables the editor again once a node is selected after the open.
+        QTRY_VERIFY(window.Article->isEnabled());
         QTest::keyClick(window.VisualTree, Qt::Key_Tab, Qt::ControlModifier);
         QVERIFY(window.Article->hasFocus());
         QCOMPARE(window.Article->toPlainText(), QStringLiteral("article of b\n"));
