@@ -129,10 +129,13 @@ void TFormMain::ConnectTreeActions()
         = [this](const QDropEvent& event) { RunCommand([&] { VisualTreeDragDrop(event); }); };
     VisualTree->EditingHandler = [this] { RunCommand([this] { VisualTreeEditing(); }); };
     VisualTree->EditEndedHandler = [this] { RunCommand([this] { VisualTreeEditEnded(); }); };
-    // Typing into the title marks the document, Enter excepted.
+    // Typing into the title marks the document, Enter excepted, as the tree's keys do.
     VisualTree->TitleDelegate()->EditorKeyHandler = [this](const QKeyEvent& event) {
-        if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
-            TreeModified = true;
+        RunCommand([&] {
+            if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+                TreeModified = true;
+            ShowModifiedState();
+        });
     };
     connect(TreeModel.get(), &TTreeModel::NodeAboutToBeDeleted, this, [this](TTreeNode* deleted) {
         if (KeyDownNode && (KeyDownNode == deleted || KeyDownNode->HasAsParent(deleted)))

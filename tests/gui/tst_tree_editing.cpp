@@ -312,6 +312,7 @@ private slots:
         // Shift with an arrow selects text in the editor; nothing moves.
         QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
         QVERIFY(window.TreeModified);
+        QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
         QCOMPARE(Outline(window), kNotesOutline);
         editor->setText(QStringLiteral(" Bees "));
         QTest::keyClick(editor, Qt::Key_Return);
