@@ -5,9 +5,9 @@
 // the sorted one has NODES children of the root with random titles. Runs on Qt's offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints
 // the best and the median in milliseconds.
-#include "app/dialogs.h"
 #include "app/error_guard.h"
 #include "app/form_main.h"
+#include "app/qt_dialogs.h"
 #include "app/tree_view_state.h"
 #include "settings/qx_registry.h"
 #include "tree/tree.h"
@@ -31,26 +31,23 @@ namespace {
 using TClock = std::chrono::steady_clock;
 using vornell::TTreeNode;
 
-// Answers Yes to every question, so that the whole-tree sort runs.
-class TYesDialogs : public IDialogs
+// Answers Yes to every question, so that the whole-tree sort runs; nothing else may ask.
+class TYesDialogs : public TQtDialogs
 {
 public:
-    void ShowMessage(const QString&) override { }
-    void ShowError(const QString& text) override
-    {
-        std::fprintf(stderr, "bench_tree_edit: %s\n", qPrintable(text));
-        std::exit(1);
-    }
+    void ShowMessage(const QString& text) override { Fail(text); }
+    void ShowError(const QString& text) override { Fail(text); }
     TDialogAnswer Confirm(const QString&, TDialogButtons, TDialogIcon) override
     {
         return TDialogAnswer::Yes;
     }
-    std::optional<QString> OpenFileName(const TFileDialogRequest&) override { return {}; }
-    std::optional<QString> SaveFileName(const TFileDialogRequest&) override { return {}; }
-    std::optional<QFont> ChooseFont(const QFont&) override { return {}; }
-    std::optional<QColor> ChooseColor(const QColor&) override { return {}; }
-    bool PrinterSetup(QPrinter&) override { return false; }
-    void Beep() override { }
+
+private:
+    static void Fail(const QString& text)
+    {
+        std::fprintf(stderr, "bench_tree_edit: %s\n", qPrintable(text));
+        std::exit(1);
+    }
 };
 
 struct TRandom

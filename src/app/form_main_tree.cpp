@@ -145,24 +145,13 @@ void TFormMain::ConnectTreeActions()
 
 void TFormMain::UpdateTreeActions()
 {
-    // Copying titles, expanding and collapsing stay available in a read-only document. The
-    // submenus' own items go too: their shortcuts would otherwise still reach them.
-    for (const char* name : { "PopupInsertNode", "PopupDeleteNode", "PopupTreeEdit",
-             "PopupPasteNodeName", "PopupTreeMove", "PopupTreeSort" }) {
-        QAction* item = Action(name);
-        if (!item)
-            continue;
-        item->setEnabled(!ReadOnlyMode);
-        if (QMenu* sub = item->menu())
-            for (QAction* child : sub->actions())
+    // SetReadOnlyMode switches the submenus; their own items go with them, as their shortcuts
+    // would otherwise still reach them.
+    for (const char* name :
+        { "PopupInsertNode", "PopupPasteNodeName", "PopupTreeMove", "PopupTreeSort" })
+        if (QAction* item = Action(name); item && item->menu())
+            for (QAction* child : item->menu()->actions())
                 child->setEnabled(!ReadOnlyMode);
-    }
-    for (QAction* item : PopupTree->actions())
-        if (item->menu() && item->text() == QLatin1String("&File"))
-            item->setEnabled(!ReadOnlyMode);
-    for (QAction* button : TreeEditButtons)
-        button->setEnabled(!ReadOnlyMode);
-    VisualTree->setDragEnabled(!ReadOnlyMode);
 }
 
 // Node creation, deletion and titles

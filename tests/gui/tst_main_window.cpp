@@ -236,7 +236,7 @@ private slots:
             << "&View|&Options" << QStringList { "&Tree", "&Article", "&Printer", "Vorn&ell" };
         QTest::newRow("View > Options > Tree")
             << "&View|&Options|&Tree"
-            << QStringList { "&Font", "&Background Color", "&Show Hints [x]" };
+            << QStringList { "&Font", "&Background Color", "&Show Hints [ ]" };
         QTest::newRow("View > Options > Article")
             << "&View|&Options|&Article"
             << QStringList { "&Font", "&Background color", "Allow &Tabs [x]" };
