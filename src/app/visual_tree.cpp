@@ -1,5 +1,7 @@
 #include "app/visual_tree.h"
 
+#include "app/plain_text.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -68,8 +70,8 @@ bool TVisualTree::viewportEvent(QEvent* event)
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     if (TitleTips && index.isValid())
-        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(),
-            visualRect(index));
+        QToolTip::showText(help->globalPos(), HintText(index.data(Qt::DisplayRole).toString()),
+            viewport(), visualRect(index));
     else
         QToolTip::hideText();
     return true;

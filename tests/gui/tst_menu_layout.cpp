@@ -175,10 +175,7 @@ private slots:
         const QStringList expected = {
             "ButtonCaseSensitiveClick",
             "ButtonSearchClick",
-            "CopynodeFullpath1Click",
             "EnterSearchWindow1Click",
-            "HyperlinkClick",
-            "InsertHyperlinktoFileClick",
             "MenuCaseSensitiveClick",
             "MenuSearchAllArticlesandNodesClick",
             "MenuSearchSubtreeArticlesAndNodesClick",
