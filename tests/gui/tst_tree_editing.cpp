@@ -78,7 +78,10 @@ private slots:
         // The sort follows the user's locale; the tests fix it.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Shared = std::make_unique<TArticleFixture>(Document(kNotes), QStringLiteral("notes.qxt"));
-        QVERIFY(Shared->Start());
+        // Started and activated with time to spare: a loaded machine may be slow to do either.
+        QVERIFY(Shared->TWindowFixture::Start());
+        Shared->Form().activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(Shared->Form().isActiveWindow(), 20000);
     }
 
     void cleanupTestCase() { Shared.reset(); }
