@@ -59,6 +59,7 @@ public:
     using TFormMain::CommandStarter;
     using TFormMain::CurrentFileName;
     using TFormMain::CurrentPrinter;
+    using TFormMain::DeleteSelectedNode;
     using TFormMain::DesignSize;
     using TFormMain::Dock971;
     using TFormMain::Item;
@@ -124,5 +125,7 @@ public:
     using TFormMain::ViewButtons;
     using TFormMain::ViewState;
     using TFormMain::VisualTree;
+    using TFormMain::VisualTreeDragDrop;
+    using TFormMain::VisualTreeDragOver;
     using TFormMain::VisualTreeEdited;
 };
