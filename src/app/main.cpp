@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/error_guard.h"
 #include "app/form_main.h"
 #include "app/qt_dialogs.h"
@@ -6,12 +7,32 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
-    TVornellApplication application(argc, argv);
+    // Before the application object: --help and --version need no display.
+    const TStartOptions options = ParseStartOptions({ argv + std::min(argc, 1), argv + argc });
+    switch (options.Action) {
+    case TStartAction::Help:
+        std::cout << StartHelpText() << std::flush;
+        return std::cout ? 0 : 1;
+    case TStartAction::Version:
+        std::cout << StartVersionText() << std::flush;
+        return std::cout ? 0 : 1;
+    case TStartAction::UsageError:
+        std::cerr << "vornell: " << options.Error
+                  << "\nTry 'vornell --help' for more information.\n";
+        return 2;
+    case TStartAction::Run:
+        break;
+    }
+    // After "--" Qt sees no argument either: it would take "--style" and the like as its own.
+    int qtArgc = options.EndsOptions ? 1 : argc;
+    TVornellApplication application(qtArgc, argv);
     SetUpApplication();
     TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
     if (ReadTrayOption())
@@ -23,8 +44,14 @@ int main(int argc, char* argv[])
     int exitCode = 0;
     try {
         auto registry = std::make_unique<TQXRegistry>();
-        auto window
-            = std::make_unique<TFormMain>(dialogs, *registry, QCoreApplication::arguments().mid(1));
+        QStringList fileArguments;
+        if (options.EndsOptions) {
+            for (int i = 2; i < argc; ++i)
+                fileArguments.append(QString::fromLocal8Bit(argv[i]));
+        } else {
+            fileArguments = QCoreApplication::arguments().mid(1);
+        }
+        auto window = std::make_unique<TFormMain>(dialogs, *registry, fileArguments);
         dialogs.SetParentWindow(window.get());
         QObject::connect(window.get(), &TFormMain::Closed, &application, &QCoreApplication::quit,
             Qt::QueuedConnection);

@@ -217,4 +217,9 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     return 0;
 }
 
+void PrintToolUsage(std::ostream& out)
+{
+    out << kUsage;
+}
+
 } // namespace vornell

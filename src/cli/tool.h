@@ -7,4 +7,7 @@ namespace vornell {
 // The headless companion: runs one command over a tree file and returns the exit code.
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
+// The list of commands that a usage error prints.
+void PrintToolUsage(std::ostream& out);
+
 } // namespace vornell
