@@ -34,6 +34,8 @@ int main(int argc, char* argv[])
     int qtArgc = options.EndsOptions ? 1 : argc;
     TVornellApplication application(qtArgc, argv);
     SetUpApplication();
+    // Lets the desktop match the window to its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kwz.vornell"));
     TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
     if (ReadTrayOption())
         HideTaskbarButton();
