@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/error_guard.h"
 #include "app/form_main.h"
+#include "app/path_names.h"
 #include "app/qt_dialogs.h"
 #include "settings/qx_registry.h"
 #include "shell/vornell_tray.h"
@@ -46,14 +47,12 @@ int main(int argc, char* argv[])
     int exitCode = 0;
     try {
         auto registry = std::make_unique<TQXRegistry>();
-        QStringList fileArguments;
-        if (options.EndsOptions) {
-            for (int i = 2; i < argc; ++i)
-                fileArguments.append(QString::fromLocal8Bit(argv[i]));
-        } else {
-            fileArguments = QCoreApplication::arguments().mid(1);
-        }
-        auto window = std::make_unique<TFormMain>(dialogs, *registry, fileArguments);
+        // The parameters as the bytes they came as: a file name need not be valid UTF-8. Qt has
+        // taken its own options out of them, unless "--" came first.
+        const QStringList parameters = options.EndsOptions
+            ? CommandLineParameters(argc - 1, argv + 1)
+            : CommandLineParameters(qtArgc, argv);
+        auto window = std::make_unique<TFormMain>(dialogs, *registry, parameters);
         dialogs.SetParentWindow(window.get());
         QObject::connect(window.get(), &TFormMain::Closed, &application, &QCoreApplication::quit,
             Qt::QueuedConnection);
