@@ -197,6 +197,11 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 
 } // namespace
 
+void PrintToolUsage(std::ostream& out)
+{
+    out << kUsage;
+}
+
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     const std::optional<TCommandLine> line = ParseCommandLine(argc, argv);
@@ -215,11 +220,6 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return 1;
     }
     return 0;
-}
-
-void PrintToolUsage(std::ostream& out)
-{
-    out << kUsage;
 }
 
 } // namespace vornell
