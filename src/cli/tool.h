@@ -3,8 +3,6 @@
 #include <iosfwd>
 
 namespace vornell {
-// The list of commands that a usage error prints.
-void PrintToolUsage(std::ostream& out);
 
 // The headless companion: runs one command over a tree file and returns the exit code.
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
