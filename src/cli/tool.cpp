@@ -12,7 +12,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vornell {
@@ -202,7 +201,7 @@ namespace {
 
 // --help, --version and unknown options in place of the command; the commands' own options
 // (--node, ...) come after it. Gives no exit code when the command line is left to the commands.
-std::optional<int> RunProgramOption(std::string_view option, std::ostream& out, std::ostream& err)
+std::optional<int> RunProgramOption(const std::string& option, std::ostream& out, std::ostream& err)
 {
     if (option == "--help") {
         out << kUsage
