@@ -1,9 +1,12 @@
 // Times opening a tree file in the desktop program, until the tree shows: the model populated,
-// the root selected, its article in the editor and the pending window events processed.
+// the root selected, its article in the editor and the pending window events processed; and
+// saving it after one typed character, until the window is idle again.
 //   bench_open_window FILE [ROUNDS=5]
-// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with settings in a
-// temporary folder. Prints the best and the median in milliseconds: the first open into a fresh
-// window, and re-opens, which clear the document first.
+// Each round opens a fresh copy of FILE beside it, so that a save that writes less than it read
+// (levels below 100) does not shrink the next round's file. Runs on Qt's offscreen platform
+// unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints the best and the median in milliseconds:
+// the first open into a fresh window, re-opens, which clear the document first, and saves; and
+// the resident and peak memory after the first open.
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
 #include "app/tree_model.h"
@@ -18,11 +21,15 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +60,34 @@ double TimeOpen(TFormMainUnderTest& window, const QString& path)
     return ms;
 }
 
+// A line of /proc/self/status such as VmRSS or VmHWM, in MiB.
+double StatusMiB(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, name.size() + 1, name + ":") == 0)
+            return std::atof(line.c_str() + name.size() + 1) / 1024.0;
+    return 0;
+}
+
+// Types one character at the start of the article and saves; answers the milliseconds of the save.
+double TimeSave(TFormMainUnderTest& window)
+{
+    QTextCursor cursor = window.Article->textCursor();
+    cursor.setPosition(0);
+    cursor.insertText(QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    const TClock::time_point start = TClock::now();
+    window.MenuSaveClick();
+    QCoreApplication::processEvents();
+    const double ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    if (window.TreeModified) {
+        std::fprintf(stderr, "bench_open_window: the tree was not saved\n");
+        std::exit(1);
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,15 +107,21 @@ int main(int argc, char** argv)
     SetUpApplication();
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const std::string copy = std::string(argv[1]) + ".bench-window.qxt";
+    const QString path = QFileInfo(QString::fromLocal8Bit(copy.c_str())).absoluteFilePath();
     const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
 
     TQtDialogs dialogs;
     TQXRegistry registry;
     std::vector<double> first;
     std::vector<double> again;
+    std::vector<double> save;
+    double resident = 0;
+    double peak = 0;
     std::size_t nodes = 0;
     for (int round = 0; round < rounds; ++round) {
+        std::filesystem::copy_file(
+            argv[1], copy, std::filesystem::copy_options::overwrite_existing);
         TFormMainUnderTest window(dialogs, registry, {});
         // The deferred start-up must be over, so that it runs in no timed step.
         QEventLoop started;
@@ -88,11 +129,19 @@ int main(int argc, char** argv)
         window.show();
         started.exec();
         first.push_back(TimeOpen(window, path));
+        if (round == 0) {
+            resident = StatusMiB("VmRSS");
+            peak = StatusMiB("VmHWM");
+        }
         again.push_back(TimeOpen(window, path));
         nodes = window.Nodes.Count();
+        save.push_back(TimeSave(window));
     }
+    std::filesystem::remove(copy);
     std::printf("%s: %zu nodes\n", argv[1], nodes);
     Report("open", first);
     Report("reopen", again);
+    Report("save", save);
+    std::printf("memory after the first open: resident %.0f MiB, peak %.0f MiB\n", resident, peak);
     return 0;
 }

@@ -1,0 +1,102 @@
+// Times what the machine itself takes for the bytes of a tree file, the baselines the other
+// benchmarks are held against:
+//   write    writing as many bytes as FILE holds to a new file beside it, plus fsync
+//   memmem   memmem of a string that does not occur over every title and article of FILE
+//   bench_baseline FILE [ROUNDS=5]
+// Prints the best and the median of each in milliseconds. Reading the file is timed by bench/run.sh
+// with cat itself.
+#include "tree/detached_view.h"
+#include "tree/tree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Ms(TClock::time_point from, TClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void Report(const char* what, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "%-8s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
+}
+
+void WriteAndSync(const std::string& name, const std::vector<char>& bytes)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::perror(name.c_str());
+        std::exit(1);
+    }
+    constexpr std::size_t kChunk = 1 << 20;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, std::min(kChunk, bytes.size() - at));
+        if (n <= 0) {
+            std::perror(name.c_str());
+            std::exit(1);
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        std::perror(name.c_str());
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_baseline FILE [ROUNDS]\n");
+        return 2;
+    }
+    const std::string file = argv[1];
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string written = file + ".bench-baseline";
+    // Bytes like the file's in count; their values do not matter to write().
+    std::vector<char> bytes(std::filesystem::file_size(file), 'x');
+
+    vornell::TTreeNodes nodes;
+    vornell::TDetachedView view;
+    vornell::TTree tree(nodes, view);
+    tree.LoadFromFile(file, nullptr);
+    static const char kNeedle[] = "no such text in the tree";
+    std::vector<double> write, search;
+    std::size_t found = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto t0 = TClock::now();
+        WriteAndSync(written, bytes);
+        const auto t1 = TClock::now();
+        for (const vornell::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
+            const std::string& title = n->Text();
+            const std::string& article = tree.GetArticleText(n);
+            found += ::memmem(title.data(), title.size(), kNeedle, sizeof kNeedle - 1) != nullptr;
+            found
+                += ::memmem(article.data(), article.size(), kNeedle, sizeof kNeedle - 1) != nullptr;
+        }
+        const auto t2 = TClock::now();
+        write.push_back(Ms(t0, t1));
+        search.push_back(Ms(t1, t2));
+    }
+    std::filesystem::remove(written);
+    std::printf("%zu nodes, %.1f MB, %zu found\n", nodes.Count(),
+        static_cast<double>(bytes.size()) / 1e6, found);
+    Report("write", write);
+    Report("memmem", search);
+    return 0;
+}

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a release build (build-bench/), generates the benchmark notebooks with
+# make_large_tree and prints one table of medians, each figure beside its baseline measured in
+# the same run on the same bytes: reading the file (cat), writing as many bytes plus fsync, and
+# memmem over all titles and articles. Not part of test.sh.
+#   bench/run.sh                       10k and 100k nodes, 100,000 children, a 100,000-level
+#                                      chain, 1,000,000-character articles (a few minutes)
+#   VORNELL_BENCH_FULL=1 bench/run.sh  also the 1,000,000-node notebook (1 GB; some more minutes)
+#   VORNELL_BENCH_ROUNDS=N             rounds per figure (default 5; 3 for the 1M cases)
+#   VORNELL_BENCH_DATA=DIR             where the notebooks go (default build-bench/data)
+set -euo pipefail
+source "$(dirname "$0")/../scripts/common.sh"
+vornell_install "${VORNELL_PACKAGES[@]}"
+cd "$VORNELL_ROOT"
+
+rounds=${VORNELL_BENCH_ROUNDS:-5}
+data=${VORNELL_BENCH_DATA:-build-bench/data}
+bin=build-bench/bin
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build-bench make_large_tree bench_baseline bench_tree_file bench_open_window \
+    bench_import_export bench_tree_edit bench_big_article >/dev/null
+mkdir -p "$data"
+
+# Each notebook once; the generator writes the same bytes for the same arguments.
+make_case() {
+    local name=$1
+    shift
+    [ -s "$data/$name.qxt" ] || "$bin/make_large_tree" "$data/$name.qxt" "$@"
+}
+make_case n10k 10000 1000
+make_case n100k 100000 1000
+make_case wide100k 100001 100 --shape=wide
+make_case chain100k 100000 100 --shape=chain
+make_case article-lines 3 100 --big-node=1 --big-chars=1000000
+make_case article-line 3 100 --big-node=1 --big-chars=1000000 --one-line
+cases=(n10k n100k wide100k chain100k)
+if [ -n "${VORNELL_BENCH_FULL:-}" ]; then
+    make_case n1m 1000000 1000
+    cases+=(n1m)
+fi
+
+log=$(mktemp -d)
+trap 'rm -rf "$log"' EXIT
+
+# The median of a benchmark's line that starts with LABEL, from FILE.
+median() { sed -n "s/^$2 .*median *\([0-9.]*\) ms.*/\1/p" "$1" | head -1; }
+median_of() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+cat_ms() {
+    cat "$1" >/dev/null
+    for _ in $(seq "$2"); do
+        local t0 t1
+        t0=$(date +%s%N)
+        cat "$1" >/dev/null
+        t1=$(date +%s%N)
+        echo "scale=1; ($t1 - $t0) / 1000000" | bc
+    done | median_of
+}
+
+rows=()
+# row CASE FIGURE VALUE UNIT BASELINE-NAME BASELINE LIMIT TARGET-TEXT
+row() {
+    local ratio="" verdict=""
+    if [ -n "$6" ] && [ "$6" != 0 ]; then ratio=$(echo "scale=2; $3 / $6" | bc); fi
+    if [ -n "$7" ]; then
+        if [ "$(echo "$3 <= $7" | bc)" = 1 ]; then verdict=holds; else verdict=MISSES; fi
+    fi
+    rows+=("| $1 | $2 | $3 $4 | ${5:+$5 $6 $4} | ${ratio:+${ratio}x} | $8 | $verdict |")
+}
+
+for c in "${cases[@]}"; do
+    f=$data/$c.qxt
+    r=$rounds
+    [ "$c" = n1m ] && r=${VORNELL_BENCH_ROUNDS:-3}
+    echo "== $c" >&2
+    mib=$(echo "scale=1; $(stat -c %s "$f") / 1048576" | bc)
+    cat_=$(cat_ms "$f" "$r")
+    "$bin/bench_baseline" "$f" "$r" >"$log/base"
+    write=$(median "$log/base" write)
+    memmem=$(median "$log/base" memmem)
+    "$bin/bench_tree_file" "$f" "$r" >"$log/core"
+    "$bin/bench_open_window" "$f" "$r" >"$log/window"
+    "$bin/bench_import_export" "$f" "$r" >"$log/io"
+    resident=$(sed -n 's/.*resident \([0-9]*\) MiB.*/\1/p' "$log/window")
+    peak=$(sed -n 's/.*peak \([0-9]*\) MiB.*/\1/p' "$log/window")
+    open=$(median "$log/window" open)
+    row "$c ($mib MiB)" "open, core" "$(median "$log/core" open)" ms cat "$cat_" "" ""
+    row "$c" "open, window until idle" "$open" ms cat "$cat_" \
+        "$(echo "4 * $cat_ + 30" | bc)" "4x cat + 30 ms"
+    row "$c" "resident after open" "$resident" MiB file "$mib" \
+        "$(echo "1.2 * $mib + 40" | bc)" "1.2x file + 40 MiB"
+    row "$c" "peak after open" "$peak" MiB file "$mib" \
+        "$(echo "1.3 * $mib + 60" | bc)" "1.3x file + 60 MiB"
+    row "$c" "save, core" "$(median "$log/core" save)" ms write+fsync "$write" "" ""
+    row "$c" "save after an edit, window" "$(median "$log/window" save)" ms write+fsync "$write" \
+        "$(echo "1.3 * $write" | bc)" "1.3x write+fsync"
+    row "$c" "export text" "$(median "$log/io" "export text")" ms write+fsync "$write" \
+        "$(echo "2 * $write" | bc)" "2x write+fsync"
+    row "$c" "export HTML" "$(median "$log/io" "export html")" ms write+fsync "$write" \
+        "$(echo "2 * $write" | bc)" "2x write+fsync"
+    row "$c" "statistics" "$(median "$log/io" count)" ms cat "$cat_" "$cat_" "1x cat"
+    row "$c" "memmem over titles and articles" "$memmem" ms "" "" "" "baseline of search"
+done
+
+tree_edit() {
+    echo "== tree commands, $1 nodes" >&2
+    "$bin/bench_tree_edit" "$1" "$2" >"$log/edit"
+    row "$3 built" "expand all levels" "$(median "$log/edit" "expand all levels")" ms "" "" \
+        "$4" "$4 ms"
+    row "$3 built" "sort 100,000 siblings" "$(median "$log/edit" "sort one level")" ms "" "" \
+        "$5" "${5:+$5 ms}"
+}
+tree_edit 100000 3 100k 300 500
+[ -n "${VORNELL_BENCH_FULL:-}" ] && tree_edit 1000000 1 1M 3000 ""
+
+for c in article-lines article-line; do
+    echo "== $c" >&2
+    "$bin/bench_big_article" "$data/$c.qxt" 20 3 >"$log/article"
+    limit=200
+    [ "$c" = article-line ] && limit=1000
+    row "$c (1,000,000 chars)" "select the node" "$(median "$log/article" select)" ms "" "" \
+        "$limit" "$limit ms"
+    row "$c" "type a character" "$(median "$log/article" key)" ms "" "" 30 "30 ms"
+done
+
+echo
+echo "$(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+    "load $(cut -d' ' -f1-3 /proc/loadavg) at the start of the table; $(date -u '+%F %H:%M UTC')"
+echo
+echo "| case | figure | median | baseline | ratio | target | |"
+echo "|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
