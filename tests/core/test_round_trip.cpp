@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <random>
 
 namespace vornell::test {
@@ -66,6 +68,113 @@ TEST(TreeFileRoundTrip, SavingWhatWasReadReadsBackTheSame)
         ASSERT_EQ(Dump(second.Tree), Dump(first.Tree));
     }
 }
+
+const std::string kHeader = "<qx-Vornell version 0.9>\r\n";
+const std::string kMarker = "<end node> 5P9i0s8y19Z";
+
+std::string Record(const std::string& title, int level, const std::string& article = "")
+{
+    return "<node>\r\n" + title + "\r\n" + std::to_string(level) + "\r\n" + article + kMarker
+        + "\r\n";
+}
+
+std::string Chain(int depth)
+{
+    std::string bytes = kHeader;
+    bytes.reserve(static_cast<std::size_t>(depth) * 40);
+    for (int i = 0; i < depth; ++i)
+        bytes += Record("n", i);
+    return bytes;
+}
+
+// A document is made by Make, saved as FileName and read back. What is read back must be the
+// saved tree itself (Back empty), or Back where the format cannot carry what the tree held.
+// Saving what was read back writes the same bytes again.
+struct TRoundTripCase
+{
+    const char* Name;
+    std::string FileName;
+    std::function<void(TDoc& doc, const std::string& path)> Make;
+    std::string Back = {};
+    std::string Bytes = {}; // when set, the first save writes exactly these
+};
+
+void PrintTo(const TRoundTripCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// Reads the file made of bytes as the document, from the name the case saves to.
+std::function<void(TDoc&, const std::string&)> Read(std::function<std::string()> bytes)
+{
+    return [bytes](TDoc& doc, const std::string& path) {
+        WriteBytes(path, bytes());
+        doc.Tree.LoadFromFile(path, nullptr);
+    };
+}
+
+class TreeFileRoundTripCases : public testing::TestWithParam<TRoundTripCase>
+{
+};
+
+TEST_P(TreeFileRoundTripCases, ReadsBackAsWritten)
+{
+    const TRoundTripCase& c = GetParam();
+    TTempDir dir;
+    const std::string path = (dir / c.FileName).string();
+    TDoc saved;
+    c.Make(saved, path);
+    saved.Tree.SaveToFile(path, saved.Nodes.GetFirstNode());
+    const std::string bytes = ReadBytes(path);
+    if (!c.Bytes.empty()) {
+        EXPECT_EQ(bytes, c.Bytes);
+    }
+    TDoc back;
+    back.Tree.LoadFromFile(path, nullptr);
+    EXPECT_EQ(back.Tree.Encoding, saved.Tree.Encoding);
+    EXPECT_EQ(Outline(back.Tree), c.Back.empty() ? Outline(saved.Tree) : c.Back);
+    back.Tree.SaveToFile(path, back.Nodes.GetFirstNode());
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeFileRoundTripCases,
+    testing::Values(
+        // A CR ends the title's line: it is written as a blank.
+        TRoundTripCase { "TitleWithCarriageReturn", "r.qxt",
+            [](TDoc& doc, const std::string&) {
+                TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+                doc.Tree.AddChildNode(root, "Ro\rses", false);
+                doc.Tree.AddChildNode(root, "a\nb", false);
+            },
+            "0 r\n1 Ro ses\n1 a\nb\n" },
+        // The reader would end the record at a line equal to the end marker.
+        TRoundTripCase { "ArticleLineEqualToTheEndMarker", "r.qxt",
+            [](TDoc& doc, const std::string&) {
+                TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+                TTreeNode* a = doc.Tree.AddChildNode(root, "a", false);
+                doc.Tree.SetArticle(a, TStringList { "x", kMarker, "y" });
+                doc.Tree.AddChildNode(a, "b", false);
+            },
+            "0 r\n1 a [x\\r\\n" + kMarker + " \\r\\ny\\r\\n]\n2 b\n",
+            kHeader + Record("r", 0) + Record("a", 1, "x\r\n" + kMarker + " \r\ny\r\n\r\n")
+                + Record("b", 2) },
+        // A lone LF in a read line splits into a line equal to the marker when written.
+        TRoundTripCase { "LoneLineFeedSplittingIntoTheEndMarker", "r.qxt", Read([] {
+                            return kHeader + Record("r", 0)
+                                + Record("a", 1, "x\n" + kMarker + "\r\n\r\n") + Record("b", 1);
+                        }),
+            "0 r\n1 a [x\\r\\n" + kMarker + " \\r\\n]\n1 b\n" },
+        // Every level is written.
+        TRoundTripCase {
+            "Chain200Levels", "n.qxt", Read([] { return Chain(200); }), "", Chain(200) },
+        TRoundTripCase { "ChainOfAMillionLevels", "n.qxt", Read([] { return Chain(1'000'000); }) },
+        // The root's title from a name the code page lacks does not move the document to UTF-8.
+        TRoundTripCase { "Windows1252FileUnderACjkName", "\xe6\x97\xa5\xe8\xa8\x98.qxt",
+            Read([] { return kHeader + Record("x", 0, "K\xe4se\r\n\r\n") + Record("Br\xf6t", 1); }),
+            "", kHeader + Record("??", 0, "K\xe4se\r\n\r\n") + Record("Br\xf6t", 1) }),
+    [](const testing::TestParamInfo<TRoundTripCase>& info) {
+        return std::string(info.param.Name);
+    });
 
 } // namespace
 } // namespace vornell::test

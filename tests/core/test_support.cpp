@@ -7,11 +7,16 @@
 
 namespace vornell::test {
 
-std::string Dump(const TTree& tree)
+namespace {
+
+std::string Lines(const TTree& tree, bool indent)
 {
     std::string out;
     for (const TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext()) {
-        out.append(static_cast<std::size_t>(n->Level()) * 2, ' ');
+        if (indent)
+            out.append(static_cast<std::size_t>(n->Level()) * 2, ' ');
+        else
+            out += std::to_string(n->Level()) + ' ';
         out += n->Text();
         if (n->Data()) {
             out += " [";
@@ -28,6 +33,18 @@ std::string Dump(const TTree& tree)
         out += "\n";
     }
     return out;
+}
+
+} // namespace
+
+std::string Dump(const TTree& tree)
+{
+    return Lines(tree, true);
+}
+
+std::string Outline(const TTree& tree)
+{
+    return Lines(tree, false);
 }
 
 std::string ReadBytes(const std::filesystem::path& path)
