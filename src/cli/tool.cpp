@@ -4,11 +4,13 @@
 #include "tree/errors.h"
 #include "tree/tree.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vornell {
@@ -106,6 +108,8 @@ void PrintTree(const TTree& tree, std::ostream& out)
         if (buffer.size() >= (1 << 20)) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
             buffer.clear();
+            if (!out)
+                return;
         }
     }
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -158,16 +162,67 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return 2;
     }
     TDocument doc;
+    std::optional<std::string> failure;
     try {
         Run(*line, doc, out);
     } catch (const EVornellError& error) {
+        failure = error.what();
         if (line->Command == "tree")
             PrintTree(doc.Tree, out);
-        out.flush();
-        err << "vornell-tool: " << error.what() << '\n';
-        return 1;
     }
-    return 0;
+    out.flush();
+    if (!out && !failure) {
+        const auto* buffer = dynamic_cast<const TOutputBuffer*>(out.rdbuf());
+        failure = IoErrorText(buffer && buffer->Error() != 0 ? buffer->Error() : EIO);
+    }
+    if (!failure)
+        return 0;
+    err << "vornell-tool: " << *failure << '\n';
+    return 1;
+}
+
+TOutputBuffer::TOutputBuffer(int fd)
+    : Fd(fd)
+{
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
+}
+
+TOutputBuffer::~TOutputBuffer()
+{
+    WritePending();
+}
+
+TOutputBuffer::int_type TOutputBuffer::overflow(int_type c)
+{
+    if (!WritePending())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int TOutputBuffer::sync()
+{
+    return WritePending() ? 0 : -1;
+}
+
+bool TOutputBuffer::WritePending()
+{
+    const char* data = pbase();
+    std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
+    while (Failure == 0 && size > 0) {
+        const ssize_t put = ::write(Fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            Failure = errno;
+            break;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return Failure == 0;
 }
 
 } // namespace vornell

@@ -208,6 +208,25 @@ TEST(TreeFile, MissingFileLeavesTheNewTopNode)
     EXPECT_EQ(Dump(doc.Tree), "missing\n");
 }
 
+// Another program truncates the file after it was opened: what is read ends short of the size
+// the file had, which is an I/O error, never a crash.
+TEST(TreeFile, FileShrinkingWhileReadIsAnIoError)
+{
+    TTempDir dir;
+    WriteBytes(dir / "f.qxt", ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
+    TDoc doc;
+    doc.Tree.FileCalls.Read = [calls = 0](int fd, void* buffer, std::size_t count) mutable {
+        return ++calls == 1 ? ::read(fd, buffer, std::min<std::size_t>(count, 30)) : 0;
+    };
+    try {
+        doc.Tree.LoadFromFile((dir / "f.qxt").string(), nullptr);
+        FAIL() << "no error";
+    } catch (const EVornellError& e) {
+        EXPECT_STREQ(e.what(), "I/O error 5");
+    }
+    EXPECT_EQ(Dump(doc.Tree), "f\n");
+}
+
 class TreeFileSaving : public testing::Test
 {
 protected:
