@@ -173,51 +173,6 @@ bool IsDirectoryWritable(const std::string& dir)
     return access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-TFileBytes::TFileBytes(const std::string& path, const TFileCalls& calls)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        ThrowIoError(errno);
-    int error = 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
-    } else {
-        const std::size_t expected
-            = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-        // One byte more than the file holds, so that the read that finds the end needs no
-        // larger buffer.
-        std::size_t capacity = expected > 0 ? expected + 1 : std::size_t(1) << 16;
-        Data = std::make_unique_for_overwrite<char[]>(capacity);
-        for (;;) {
-            if (Size == capacity) {
-                capacity *= 2;
-                auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-                std::memcpy(larger.get(), Data.get(), Size);
-                Data = std::move(larger);
-            }
-            const ssize_t got = calls.Read(fd, Data.get() + Size, capacity - Size);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                error = errno;
-                break;
-            }
-            if (got == 0)
-                break;
-            Size += static_cast<std::size_t>(got);
-        }
-        // A file that shrank while it was read ends in the middle of what it held.
-        if (error == 0 && Size < expected)
-            error = EIO;
-    }
-    ::close(fd);
-    if (error != 0)
-        ThrowIoError(error);
-}
-
 bool IsWriteProtected(const std::string& path)
 {
     struct stat st;

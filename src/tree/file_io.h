@@ -26,22 +26,6 @@ struct TFileCalls
     std::function<bool(const std::string& dir)> DirectoryWritable = IsDirectoryWritable;
 };
 
-// A whole file's bytes, read into memory of its own: another program changing the file later
-// cannot change or invalidate what was read. A regular file that ends before the size it had
-// when it was opened (it shrank while being read) is an I/O error.
-class TFileBytes
-{
-public:
-    // Throws the I/O error that prevented opening or reading.
-    TFileBytes(const std::string& path, const TFileCalls& calls);
-
-    std::string_view Bytes() const { return { Data.get(), Size }; }
-
-private:
-    std::unique_ptr<char[]> Data;
-    std::size_t Size = 0;
-};
-
 // True when the file exists and has none of its write permission bits set: such a file is
 // read-only for every user, root included.
 bool IsWriteProtected(const std::string& path);

@@ -21,7 +21,7 @@ struct TTreeNodeRecord
 {
     std::string Title;
     std::int32_t Level = 0;
-    std::vector<std::string_view> Lines; // point into the file being read
+    std::vector<std::string_view> Lines; // point into the reader until the next record is read
 };
 
 class TTreeReader;

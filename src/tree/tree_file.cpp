@@ -19,6 +19,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 bool ScanToRecord(TTreeReader& reader)
 {
     while (!reader.Eof()) {
+        reader.ReleaseLines();
         if (reader.ReadLine() == kNodeMarker)
             return true;
     }
@@ -60,6 +61,7 @@ void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
     record.Title.clear();
     record.Level = 0;
     record.Lines.clear();
+    reader.ReleaseLines();
     if (reader.Eof())
         return;
     record.Title.assign(reader.ReadLine());
@@ -84,17 +86,16 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
         return;
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
     const std::int64_t baseLevel = top->Level();
-    const TFileBytes file(fileName, FileCalls);
-    if (!attach) {
-        const TTextEncoding encoding = DetectEncoding(file.Bytes());
-        if (encoding != Encoding) {
-            Encoding = encoding;
-            Nodes.SetText(top, TitleFromFileName(fileName, Encoding));
-        }
-    }
-    {
+    TTreeReader reader(fileName, FileCalls);
+    // Opening takes the encoding of all the file's bytes, also when reading failed half-way.
+    const auto takeEncoding = [&](TTextEncoding encoding) {
+        if (attach || encoding == Encoding)
+            return;
+        Encoding = encoding;
+        Nodes.SetText(top, TitleFromFileName(fileName, Encoding));
+    };
+    try {
         TUpdateScope update(Nodes);
-        TTreeReader reader(file.Bytes());
         TTreeNodeRecord record;
         ScanToRecord(reader);
         ReadNodeRecord(reader, record);
@@ -113,7 +114,15 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
             last = Nodes.AddChild(parent ? parent : top, record.Title);
             SetArticle(last, record.Lines);
         }
+    } catch (const EVornellError&) {
+        try {
+            takeEncoding(reader.Finish());
+        } catch (const EVornellError&) {
+            // The error that stopped the reading is the one to report.
+        }
+        throw;
     }
+    takeEncoding(reader.Finish());
     ViewState.Expand(top, false);
     ViewState.Select(top);
 }

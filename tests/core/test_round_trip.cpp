@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <random>
+#include <unistd.h>
 
 namespace vornell::test {
 namespace {
@@ -66,6 +69,72 @@ TEST(TreeFileRoundTrip, SavingWhatWasReadReadsBackTheSame)
             first.Tree.StoreArticle(n, lines);
         }
         ASSERT_EQ(Dump(second.Tree), Dump(first.Tree));
+    }
+}
+
+// Reads that return the file in small pieces of random sizes, as a pipe or a slow disk may.
+std::function<ssize_t(int, void*, std::size_t)> PiecewiseRead(unsigned seed, std::size_t most)
+{
+    auto random = std::make_shared<std::mt19937>(seed);
+    return [random, most](int fd, void* buffer, std::size_t count) {
+        return ::read(fd, buffer, std::min<std::size_t>(count, 1 + (*random)() % most));
+    };
+}
+
+// The reader takes the file piece by piece; where the pieces end must not matter.
+TEST(TreeFileRoundTrip, PiecewiseReadsGiveTheSameTree)
+{
+    TTempDir dir;
+    std::mt19937 random(7);
+    for (int i = 0; i < 500; ++i) {
+        const std::string file = RandomTreeFile(random);
+        SCOPED_TRACE(testing::PrintToString(file));
+        WriteBytes(dir / "f.qxt", file);
+        TDoc whole;
+        TDoc pieces;
+        pieces.Tree.FileCalls.Read = PiecewiseRead(static_cast<unsigned>(i), 5);
+        std::string wholeError;
+        std::string piecesError;
+        try {
+            whole.Tree.LoadFromFile((dir / "f.qxt").string(), nullptr);
+        } catch (const EVornellError& e) {
+            wholeError = e.what();
+        }
+        try {
+            pieces.Tree.LoadFromFile((dir / "f.qxt").string(), nullptr);
+        } catch (const EVornellError& e) {
+            piecesError = e.what();
+        }
+        ASSERT_EQ(piecesError, wholeError);
+        ASSERT_EQ(Dump(pieces.Tree), Dump(whole.Tree));
+        ASSERT_EQ(pieces.Tree.Encoding, whole.Tree.Encoding);
+    }
+}
+
+// Articles far longer than the reader's blocks, with lines and UTF-8 sequences across every
+// kind of boundary.
+TEST(TreeFileRoundTrip, LongArticlesReadBackInPieces)
+{
+    TTempDir dir;
+    TDoc saved;
+    TTreeNode* root = saved.Tree.AddChildNode(nullptr, "big", false);
+    std::string line;
+    for (int i = 0; i < 300'000; ++i)
+        line += i % 7 == 0 ? "\xc3\xa9" : "x";
+    saved.Tree.SetArticle(saved.Tree.AddChildNode(root, "one line", false), TStringList { line });
+    TStringList lines;
+    for (int i = 0; i < 100'000; ++i)
+        lines.push_back(std::string(static_cast<std::size_t>(i % 13), 'a') + "\xe2\x82\xac");
+    saved.Tree.SetArticle(saved.Tree.AddChildNode(root, "many lines", false), lines);
+    saved.Tree.AddChildNode(root, "last", false);
+    saved.Tree.SaveToFile((dir / "big.qxt").string(), root);
+    for (const std::size_t most : { std::size_t(3), std::size_t(70'000), std::size_t(1) << 20 }) {
+        SCOPED_TRACE(most);
+        TDoc back;
+        back.Tree.FileCalls.Read = PiecewiseRead(1, most);
+        back.Tree.LoadFromFile((dir / "big.qxt").string(), nullptr);
+        EXPECT_EQ(back.Tree.Encoding, TTextEncoding::Utf8);
+        EXPECT_TRUE(Outline(back.Tree) == Outline(saved.Tree));
     }
 }
 
@@ -132,6 +201,7 @@ TEST_P(TreeFileRoundTripCases, ReadsBackAsWritten)
     TDoc back;
     back.Tree.LoadFromFile(path, nullptr);
     EXPECT_EQ(back.Tree.Encoding, saved.Tree.Encoding);
+    EXPECT_EQ(back.Tree.Encoding, DetectEncoding(bytes));
     EXPECT_EQ(Outline(back.Tree), c.Back.empty() ? Outline(saved.Tree) : c.Back);
     back.Tree.SaveToFile(path, back.Nodes.GetFirstNode());
     EXPECT_EQ(ReadBytes(path), bytes);
