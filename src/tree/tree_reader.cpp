@@ -19,18 +19,8 @@ constexpr std::size_t kBlockSize = 256 << 10;
 
 } // namespace
 
-TTreeReader::TTreeReader(std::string_view bytes)
-{
-    Utf8.Feed(bytes);
-    const void* stop = std::memchr(bytes.data(), 26, bytes.size());
-    Data = bytes.data();
-    End = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data())
-               : bytes.size();
-    FileEnded = true;
-}
-
 TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
-    : Calls(&calls)
+    : Calls(calls)
 {
     Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
@@ -54,7 +44,7 @@ TTreeReader::~TTreeReader()
 std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
 {
     for (;;) {
-        const ssize_t got = Calls->Read(Fd, into, size);
+        const ssize_t got = Calls.Read(Fd, into, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

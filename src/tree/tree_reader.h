@@ -19,8 +19,6 @@ namespace vornell {
 class TTreeReader
 {
 public:
-    // Reads bytes held in memory.
-    explicit TTreeReader(std::string_view bytes);
     // Reads the file at path; throws the I/O error that prevented opening it.
     TTreeReader(const std::string& path, const TFileCalls& calls);
     ~TTreeReader();
@@ -54,7 +52,7 @@ private:
     int Peek();
     std::size_t ReadSome(char* into, std::size_t size);
 
-    const TFileCalls* Calls = nullptr;
+    const TFileCalls& Calls;
     int Fd = -1;
     std::size_t Expected = 0; // the size of a regular file when it was opened
     std::size_t Total = 0;

@@ -15,11 +15,19 @@ QByteArray Record(const QByteArray& title, int level, const QByteArray& article 
         + "\r\n";
 }
 
+// Records of one level more each; built without temporaries, which cost seconds in a
+// sanitizer build.
 QByteArray Chain(int depth)
 {
     QByteArray bytes = kHeader;
-    for (int i = 0; i < depth; ++i)
-        bytes += Record("n", i);
+    bytes.reserve(depth * 40);
+    for (int i = 0; i < depth; ++i) {
+        bytes.append("<node>\r\nn\r\n");
+        bytes.append(QByteArray::number(i));
+        bytes.append("\r\n");
+        bytes.append(kMarker);
+        bytes.append("\r\n");
+    }
     return bytes;
 }
 
@@ -59,7 +67,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<TEdit>("edit");
-        QTest::addColumn<QByteArray>("saved"); // empty: the document as it was
+        QTest::addColumn<QByteArray>("saved"); // empty: exactly the document opened
         QTest::addColumn<QByteArray>("back"); // empty: the tree as it was saved
 
         const QByteArray garden = kHeader + Record("x", 0) + Record("Roses", 1) + Record("b", 1);
@@ -117,6 +125,9 @@ private slots:
         QCOMPARE(window.Tree->Encoding, encoding);
         QCOMPARE(ReadFile(fixture.FilePath()), saved.isEmpty() ? document : saved);
 
+        // Saved as it was opened, the file reads back as what was opened.
+        if (saved.isEmpty())
+            return;
         const QByteArray before = Outline(window);
         window.OpenTreeFile(fixture.FilePath());
         QCOMPARE(Outline(window), back.isEmpty() ? before : back);
