@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -42,19 +43,6 @@ static void LoadImageResources()
 {
     Q_INIT_RESOURCE(resources);
 }
-
-namespace {
-
-// A file of that name is there (a directory is not a file).
-bool FileExists(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    const QFileInfo info(name);
-    return info.exists() && !info.isDir();
-}
-
-} // namespace
 
 TFormMain::TFormMain(
     IDialogs& dialogs, TQXRegistry& programRegistry, QStringList parameters, QWidget* parent)
@@ -150,18 +138,25 @@ void TFormMain::CreateControls()
     TreeSaveDialog.Filter = QStringLiteral("qx-tree files|*.qxt");
     TreeSaveDialog.DefaultExtension = QStringLiteral("qxt");
     TreeSaveDialog.ConfirmOverwrite = true;
+    TreeOpenDialog.Title = QStringLiteral("Open qx-Vornell file");
+    TreeOpenDialog.Filter = TreeSaveDialog.Filter;
+    TreeOpenDialog.DefaultExtension = TreeSaveDialog.DefaultExtension;
 }
 
+// The menu items and buttons are connected as they are built; these are the other signals.
 void TFormMain::ConnectActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "MenuExitClick", &TFormMain::MenuExitClick },
-    };
-    BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool mayAsk = manager.allowsInteraction();
+        const bool goOn = QueryEndSession(mayAsk);
+        if (mayAsk)
+            manager.release();
+        if (!goOn)
+            manager.cancel();
+    });
     ConnectViewActions();
-    ConnectFileActions();
     ConnectArticleActions();
 }
 
@@ -205,60 +200,19 @@ void TFormMain::FormCreate()
     }
 }
 
-// The window group of the stored settings, as far as this window has its controls yet. A
-// damaged value ends the group, keeping the defaults of what follows it.
-void TFormMain::ReadWindowSettings()
-{
-    bool saveOnExit = false;
-    ReadSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"), saveOnExit);
-    MenuSaveOnExit->setChecked(saveOnExit);
-    int paneWidth = 0;
-    if (ReadSettingInteger(
-            *Registry, SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), paneWidth))
-        TreePaneWidth = std::max(paneWidth, PanelTree->minimumWidth());
-}
-
-void TFormMain::LoadSettings()
-{
-    RecentFiles->Capacity = 8;
-    ArticleNode = nullptr;
-    BackupDir.clear();
-    IgnoreErrors([this] {
-        BackupDir = QStringLiteral("\\");
-        ReadSettingString(
-            *Registry, SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
-    });
-    UndoFormatLines->clear();
-    ArticleHadFocus = false;
-}
-
-void TFormMain::SaveSettings()
-{
-    TimerUI->stop();
-    ProgramRegistry.WriteIntegerAt(
-        SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
-    WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"),
-        MenuSaveOnExit->isChecked());
-    ProgramRegistry.WriteStringAt(
-        SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
-    if (TTreeNode* selected = Selected()) {
-        const std::size_t position = Nodes.AbsoluteIndex(selected);
-        ProgramRegistry.WriteIntegerAt(SettingsKey::Tree, QStringLiteral("SelectedNode"),
-            static_cast<int>(std::min<std::size_t>(position, INT_MAX)));
-    } else {
-        ProgramRegistry.DeleteValueAt(SettingsKey::Tree, QStringLiteral("SelectedNode"));
-    }
-    ProgramRegistry.WriteStringAt(SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
-    Registry->Flush();
-    ProgramRegistry.Flush();
-}
-
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (FirstShow) {
         FirstShow = false;
+        if (WantedOuterSize) {
+            const QSize outer = *WantedOuterSize;
+            WantedOuterSize.reset();
+            resize(outer - (frameGeometry().size() - geometry().size()));
+        }
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
+        if (TaskbarButtonHidden())
+            KeepOffTaskbar(*this);
         RunCommand([this] { FormShow(); });
     }
 }
@@ -288,13 +242,9 @@ void TFormMain::TimerStartupTimer()
 {
     TimerStartup->stop();
     Tray->SetIcon(windowIcon());
-    Tray->SetNotifyHandler([this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            showNormal();
-            raise();
-            activateWindow();
-        }
-    });
+    Tray->SetNotifyHandler(
+        [this](QSystemTrayIcon::ActivationReason reason) { TrayNotify(reason); });
+    Tray->SetContextMenu(PopupMenuTray);
     if (ReadTrayOption())
         Tray->ShowIcon();
     LetPendingEventsRun();
@@ -336,7 +286,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
-    BuildEditMenu(MenuEdit, PopupTree);
+    FollowFocusedPane();
     emit StartupFinished();
 }
 

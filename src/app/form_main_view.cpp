@@ -22,34 +22,6 @@
 
 void TFormMain::ConnectViewActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "OnMenuEnter", &TFormMain::OnMenuEnter },
-        { "MenuViewClick", &TFormMain::MenuViewClick },
-        { "ButtonShowTreeAndArticleClick", &TFormMain::ButtonShowTreeAndArticleClick },
-        { "ButtonShowTreeClick", &TFormMain::ButtonShowTreeClick },
-        { "ButtonShowArticleClick", &TFormMain::ButtonShowArticleClick },
-        { "MenuToolbarFileClick", &TFormMain::MenuToolbarFileClick },
-        { "MenuToolbarTreeEditClick", &TFormMain::MenuToolbarTreeEditClick },
-        { "MenuToolbarArticleEditClick", &TFormMain::MenuToolbarArticleEditClick },
-        { "MenuToolbarViewClick", &TFormMain::MenuToolbarViewClick },
-        { "MenuToolbarSearchClick", &TFormMain::MenuToolbarSearchClick },
-        { "PopupToolbarTreeEditClick", &TFormMain::PopupToolbarTreeEditClick },
-        { "PopupToolbarArticleEditClick", &TFormMain::PopupToolbarArticleEditClick },
-        { "ToolbarFileClose", &TFormMain::ToolbarFileClose },
-        { "ToolbarArticleEditClose", &TFormMain::ToolbarArticleEditClose },
-        { "ToolbarTreeEditClose", &TFormMain::ToolbarTreeEditClose },
-        { "ToolbarViewClose", &TFormMain::ToolbarViewClose },
-        { "ToolbarSearchClose", &TFormMain::ToolbarSearchClose },
-        { "MenuViewStatusbarClick", &TFormMain::MenuViewStatusbarClick },
-        { "MenuArticleTabClick", &TFormMain::MenuArticleTabClick },
-        { "MenuTreeShowHintsClick", &TFormMain::MenuTreeShowHintsClick },
-        { "MenuTreeFontClick", &TFormMain::MenuTreeFontClick },
-        { "BackgroundColor1Click", &TFormMain::BackgroundColor1Click },
-        { "MenuArticleFontClick", &TFormMain::MenuArticleFontClick },
-        { "Backgroundcolor2Click", &TFormMain::Backgroundcolor2Click },
-        { "MenuVornellFontClick", &TFormMain::MenuVornellFontClick },
-    };
-    BindHandlers(bindings);
     connect(Splitter, &QSplitter::splitterMoved, this, Guarded(&TFormMain::SplitterMoved));
 }
 
@@ -315,21 +287,30 @@ void TFormMain::ApplyTreeHints(bool show)
     VisualTree->TitleTips = show;
 }
 
-namespace {
-
-QColor Background(const QWidget* widget)
+QColor TFormMain::Background(const QWidget* widget)
 {
     return widget->palette().color(QPalette::Base);
 }
 
-void SetBackground(QWidget* widget, const QColor& color)
+void TFormMain::SetBackground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, color);
     widget->setPalette(palette);
 }
 
-} // namespace
+QColor TFormMain::TextColor(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Text);
+}
+
+void TFormMain::SetTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
 
 void TFormMain::MenuTreeFontClick()
 {

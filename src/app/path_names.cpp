@@ -1,6 +1,7 @@
 #include "app/path_names.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QString FileNameOf(const QString& path)
 {
@@ -25,4 +26,12 @@ QString FileDirectory(const QString& path)
 std::string FileSystemName(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+bool FileExists(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QFileInfo info(name);
+    return info.exists() && !info.isDir();
 }

@@ -11,3 +11,5 @@ QString FileDirectory(const QString& path);
 QString FileNameOf(const QString& path);
 // The bytes the file system knows the path by.
 std::string FileSystemName(const QString& path);
+// A file of that name is there (a directory is not a file).
+bool FileExists(const QString& name);

@@ -173,6 +173,49 @@ bool IsDirectoryWritable(const std::string& dir)
     return access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+std::string ReadFileBytes(const std::string& path, const TFileCalls& calls)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowIoError(errno);
+    int error = 0;
+    std::string bytes;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else {
+        const std::size_t expected
+            = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        // One byte more than the file holds, so that the read that finds the end has room.
+        bytes.resize(expected + (1 << 12));
+        std::size_t size = 0;
+        for (;;) {
+            if (size == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const ssize_t got = calls.Read(fd, bytes.data() + size, bytes.size() - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                error = errno;
+                break;
+            }
+            if (got == 0)
+                break;
+            size += static_cast<std::size_t>(got);
+        }
+        bytes.resize(size);
+        // A file that shrank while it was read ends in the middle of what it held.
+        if (error == 0 && size < expected)
+            error = EIO;
+    }
+    ::close(fd);
+    if (error != 0)
+        ThrowIoError(error);
+    return bytes;
+}
+
 bool IsWriteProtected(const std::string& path)
 {
     struct stat st;

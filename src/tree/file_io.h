@@ -26,6 +26,11 @@ struct TFileCalls
     std::function<bool(const std::string& dir)> DirectoryWritable = IsDirectoryWritable;
 };
 
+// A whole file's bytes, read into memory of its own (a file mapped instead would kill the
+// process when another program shortened it). A regular file that ends short of the size it had
+// when it was opened is an I/O error. Throws the I/O error that prevented opening or reading.
+std::string ReadFileBytes(const std::string& path, const TFileCalls& calls);
+
 // True when the file exists and has none of its write permission bits set: such a file is
 // read-only for every user, root included.
 bool IsWriteProtected(const std::string& path);

@@ -1,9 +1,13 @@
 #include "test_support.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace vornell::test {
 
@@ -45,6 +49,21 @@ std::string Dump(const TTree& tree)
 std::string Outline(const TTree& tree)
 {
     return Lines(tree, false);
+}
+
+void FailWritesAfter(TFileCalls& calls, std::size_t bytes, int error)
+{
+    auto written = std::make_shared<std::size_t>(0);
+    calls.Write = [written, bytes, error](int fd, const void* data, std::size_t count) -> ssize_t {
+        if (*written >= bytes) {
+            errno = error;
+            return -1;
+        }
+        const ssize_t put = ::write(fd, data, std::min(count, bytes - *written));
+        if (put > 0)
+            *written += static_cast<std::size_t>(put);
+        return put;
+    };
 }
 
 std::string ReadBytes(const std::filesystem::path& path)

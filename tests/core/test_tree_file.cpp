@@ -424,18 +424,7 @@ std::string Ready(const fs::path&, TFileCalls&)
 
 std::string FailWriteAfter40Bytes(TFileCalls& calls)
 {
-    auto written = std::make_shared<std::size_t>(0);
-    calls.Write = [written](int fd, const void* data, std::size_t count) -> ssize_t {
-        if (*written >= 40) {
-            errno = ENOSPC;
-            return -1;
-        }
-        count = std::min<std::size_t>(count, 40 - *written);
-        const ssize_t put = ::write(fd, data, count);
-        if (put > 0)
-            *written += static_cast<std::size_t>(put);
-        return put;
-    };
+    FailWritesAfter(calls, 40, ENOSPC);
     return "";
 }
 

@@ -124,8 +124,8 @@ private slots:
             ForEachEntry(*menu, [](const TMenuEntry& entry, int) {
                 const char* what = entry.Caption.c_str();
                 if (IsSeparator(entry)) {
-                    QVERIFY2(entry.Name.empty() && entry.Handler.empty() && entry.Shortcut.empty(),
-                        what);
+                    QVERIFY2(
+                        entry.Name.empty() && entry.Handler.None() && entry.Shortcut.empty(), what);
                     QVERIFY2(!entry.Submenu && entry.Children.empty(), what);
                 }
                 QVERIFY2(entry.Submenu || entry.Children.empty(), what);
@@ -165,6 +165,75 @@ private slots:
             QVERIFY(checked.count(group));
             QCOMPARE(checked[group], 1);
         }
+    }
+
+    // The handlers the tables name that are not written yet; each does nothing when its item
+    // runs. Binding one (its member in the table) takes its name off this list; a name misspelt
+    // in the table shows here.
+    void unboundHandlers()
+    {
+        const QStringList expected = {
+            "ButtonAddChildClick",
+            "ButtonCaseSensitiveClick",
+            "ButtonDeleteNodeClick",
+            "ButtonInsertAfterClick",
+            "ButtonInsertBeforeClick",
+            "ButtonSearchClick",
+            "ButtonSortSubtreeClick",
+            "Collapseonelevel1Click",
+            "Collapseonelevel2Click",
+            "Collapsetotaltree1Click",
+            "CopynodeFullpath1Click",
+            "Draganddrop1Click",
+            "EnterSearchWindow1Click",
+            "Expandonelevel1Click",
+            "Expandonelevel2Click",
+            "Fromclipboard1Click",
+            "HyperlinkClick",
+            "InsertHyperlinktoFileClick",
+            "InsertsiblingnodeBeforeClick",
+            "InsertsiblingnodeafterClick",
+            "MenuCaseSensitiveClick",
+            "MenuCollapseTotalSubtreeClick",
+            "MenuExpandTotalSubtreeClick",
+            "MenuSearchAllArticlesandNodesClick",
+            "MenuSearchSubtreeArticlesAndNodesClick",
+            "MenuSortSubtreeAlphabeticallyClick",
+            "MenuSortTotalTreeClick",
+            "MenuTreeInsertDateClick",
+            "MenuTreeInsertDateandTimeClick",
+            "MenuTreeInsertTimeClick",
+            "Moveallchildrenonelevelup1Click",
+            "Movesiblingsright1Click",
+            "PopupDeleteNodeClick",
+            "PopupFindAgainClick",
+            "PopupMenuSearchSubtreeClick",
+            "PopupMenuSearchSubtreeNodeTitlesClick",
+            "PopupMenuTreeMoveDownClick",
+            "PopupMenuTreeMoveLeftClick",
+            "PopupMenuTreeMoveRightClick",
+            "PopupMenuTreeMoveUpClick",
+            "PopupSearchAllArticlesAndNodesClick",
+            "PopupSearchAllArticlesClick",
+            "PopupSearchAllNodesClick",
+            "PopupSearchArticleClick",
+            "PopupTreeAddNodeClick",
+            "PopupTreeCopyClick",
+            "PopupTreeEditClick",
+            "SearchSubtreeArticlesClick",
+            "SearchSubtreeNodesClick",
+            "Searcharticle1Click",
+            "StartSearch1Click",
+            "SubtreeNodesandArticles1Click",
+        };
+        QStringList unbound;
+        for (const std::string& name : UnboundHandlers())
+            unbound << Q(name);
+        for (const QString& name : unbound)
+            QVERIFY2(expected.contains(name), qPrintable(name + " is unbound"));
+        for (const QString& name : expected)
+            QVERIFY2(unbound.contains(name), qPrintable(name + " is bound: take it off the list"));
+        QCOMPARE(unbound, expected);
     }
 
     // The refresh tick pairs toolbar i with entry i of PopupToolbars and with its "&Toolbars" item.
