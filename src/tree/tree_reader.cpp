@@ -67,10 +67,10 @@ bool TTreeReader::Fill()
     if (Stopped || FileEnded)
         return false;
     for (;;) {
-        if (End == Capacity)
+        if (End == Block.Capacity)
             NewBlock();
-        char* into = Block.get() + End;
-        const std::size_t got = ReadSome(into, Capacity - End);
+        char* into = Block.Bytes.get() + End;
+        const std::size_t got = ReadSome(into, Block.Capacity - End);
         if (got == 0)
             return false;
         if (const void* stop = std::memchr(into, 26, got)) {
@@ -87,39 +87,39 @@ bool TTreeReader::Fill()
 void TTreeReader::NewBlock()
 {
     const std::size_t keep = End - Pos;
-    const std::size_t capacity = std::max(kBlockSize, keep * 2);
-    std::unique_ptr<char[]> next;
-    std::size_t nextCapacity = capacity;
-    if (Spare && SpareCapacity >= capacity) {
+    TBlock next;
+    if (Spare.Capacity >= std::max(kBlockSize, keep * 2)) {
         next = std::move(Spare);
-        nextCapacity = SpareCapacity;
-        SpareCapacity = 0;
+        Spare = {};
     } else {
-        next = std::make_unique_for_overwrite<char[]>(capacity);
+        next.Capacity = std::max(kBlockSize, keep * 2);
+        next.Bytes = std::make_unique_for_overwrite<char[]>(next.Capacity);
     }
     if (keep > 0)
-        std::memcpy(next.get(), Data + Pos, keep);
-    if (Block) {
+        std::memcpy(next.Bytes.get(), Data + Pos, keep);
+    if (BlockLent)
         Retired.push_back(std::move(Block));
-        RetiredCapacities.push_back(Capacity);
-    }
+    else
+        Recycle(std::move(Block));
     Block = std::move(next);
-    Capacity = nextCapacity;
-    Data = Block.get();
+    BlockLent = false;
+    Data = Block.Bytes.get();
     Pos = 0;
     End = keep;
 }
 
+void TTreeReader::Recycle(TBlock block)
+{
+    if (block.Capacity > Spare.Capacity)
+        Spare = std::move(block);
+}
+
 void TTreeReader::ReleaseLines()
 {
-    for (std::size_t i = 0; i < Retired.size(); ++i) {
-        if (RetiredCapacities[i] > SpareCapacity) {
-            Spare = std::move(Retired[i]);
-            SpareCapacity = RetiredCapacities[i];
-        }
-    }
+    for (TBlock& block : Retired)
+        Recycle(std::move(block));
     Retired.clear();
-    RetiredCapacities.clear();
+    BlockLent = false;
 }
 
 bool TTreeReader::Eof()
@@ -146,6 +146,7 @@ std::string_view TTreeReader::ReadLine()
                 continue;
             const std::string_view line(Data + Pos, End - Pos);
             Pos = End;
+            BlockLent = true;
             return line;
         }
         const auto end = static_cast<std::size_t>(cr - Data);
@@ -159,6 +160,7 @@ std::string_view TTreeReader::ReadLine()
         Pos = end + 1;
         if (Pos < End && Data[Pos] == '\n')
             ++Pos;
+        BlockLent = true;
         return line;
     }
 }

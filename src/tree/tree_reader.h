@@ -60,15 +60,21 @@ private:
     bool Stopped = false; // a byte 26 ended the lines
     TUtf8Validator Utf8;
 
+    struct TBlock
+    {
+        std::unique_ptr<char[]> Bytes;
+        std::size_t Capacity = 0;
+    };
+    // Keeps the larger of block and the spare one for reuse.
+    void Recycle(TBlock block);
+
     const char* Data = nullptr;
     std::size_t Pos = 0;
     std::size_t End = 0;
-    std::unique_ptr<char[]> Block;
-    std::size_t Capacity = 0;
-    std::vector<std::unique_ptr<char[]>> Retired;
-    std::unique_ptr<char[]> Spare; // a retired block of the usual size, for reuse
-    std::size_t SpareCapacity = 0;
-    std::vector<std::size_t> RetiredCapacities;
+    TBlock Block;
+    bool BlockLent = false; // lines handed out point into Block
+    std::vector<TBlock> Retired; // blocks that lines handed out still point into
+    TBlock Spare;
 };
 
 } // namespace vornell

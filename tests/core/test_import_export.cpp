@@ -250,7 +250,8 @@ TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     chmod(path.c_str(), 0444);
-    EXPECT_EQ(ErrorOf([&] { WriteTextFile("new", path.string(), TFileCalls()); }), "File access denied");
+    EXPECT_EQ(
+        ErrorOf([&] { WriteTextFile("new", path.string(), TFileCalls()); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 0); }), "File access denied");
     EXPECT_EQ(ReadBytes(path), "\r\nA\r\n\r\n\r\n\r\nB\r\n\r\n\r\n");
 }
