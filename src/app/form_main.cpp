@@ -3,6 +3,7 @@
 #include "app/command_scope.h"
 #include "app/line_printer.h"
 #include "app/path_names.h"
+#include "app/plain_text.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -16,7 +17,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -120,6 +120,8 @@ void TFormMain::CreateControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    // Status texts carry paths and titles, which are never markup.
+    StatusPanel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
 
@@ -262,6 +264,17 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             name += QLatin1Char(' ');
         name += parameters[i];
     }
+    // Why the start-up file could not be read; it stays in the status bar once loading is over.
+    QString unread;
+    const auto open = [&](const QString& path) {
+        try {
+            OpenStartupFile(path);
+        } catch (const std::exception& error) {
+            unread = QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+                + ErrorText(error);
+            throw;
+        }
+    };
     {
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
@@ -269,15 +282,15 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
         if (FileExists(name)) {
             // The full path, as the caption shows it; "LastFile" then stays valid when the program
             // is started from another folder.
-            IgnoreErrors([&] { OpenStartupFile(QFileInfo(name).absoluteFilePath()); });
+            IgnoreErrors([&] { open(AbsoluteFilePath(name)); });
         } else {
-            IgnoreErrors([this] {
+            IgnoreErrors([&] {
                 QString last;
                 if (!ReadSettingString(
                         *Registry, SettingsKey::FilesList, QStringLiteral("LastFile"), last)
                     || !FileExists(last))
                     return;
-                OpenStartupFile(last);
+                open(last);
                 int position = 0;
                 if (ReadSettingInteger(
                         *Registry, SettingsKey::Tree, QStringLiteral("SelectedNode"), position)
@@ -286,6 +299,8 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
+    if (!unread.isEmpty())
+        ShowStatus(unread, QString());
     FollowFocusedPane();
     emit StartupFinished();
 }
@@ -302,10 +317,16 @@ void TFormMain::OpenTreeFile(const QString& path)
     Tree->ClearTree();
     setWindowTitle(ApplicationTitle());
     ArticleNode = nullptr;
-    CurrentFileName = path;
+    // The document belongs to the file only once all of it has been read. What a failed read
+    // leaves stays to be seen or saved under another name; Save must not replace the file by it.
+    CurrentFileName.clear();
     Tree->LoadFromFile(FileSystemName(path), nullptr);
+    CurrentFileName = path;
     TabsArticles->setTabText(0, QString());
-    Article->clear();
+    // The reader's selection has shown the selected node's article already; a long article shown
+    // again would be laid out once more.
+    if (!ArticleNode || ArticleNode != Selected())
+        Article->clear();
     ArticleModified = false;
     TreeModified = false;
     const QString baseName = FileBaseName(path);
@@ -318,8 +339,9 @@ void TFormMain::OpenTreeFile(const QString& path)
         });
     }
     if (TTreeNode* selected = Selected()) {
-        TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
-        ShowArticleOf(selected);
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(selected->Text())));
+        if (selected != ArticleNode)
+            ShowArticleOf(selected);
     }
     ShowModifiedState();
 }

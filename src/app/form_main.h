@@ -47,6 +47,7 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+class ICommandStarter;
 class TTree;
 } // namespace vornell
 
@@ -319,6 +320,15 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Hyperlinks (form_main_links.cpp)
+    void HyperlinkClick();
+    void CopynodeFullpath1Click();
+    void InsertHyperlinktoFileClick();
+    // The folder of the file chosen last for a hyperlink; empty the first time.
+    QString LastHyperlinkDir;
+    // What file links start their programs through; none for the desktop's own. Tests record.
+    vornell::ICommandStarter* CommandStarter = nullptr;
+
     // Imports, exports and subtree statistics (form_main_io.cpp)
     void csvfile1Click();
     void MenuFileImportArticleClick();
@@ -397,6 +407,7 @@ private:
     void ConnectActions();
     void ConnectViewActions();
     void ConnectArticleActions();
+    class TLinkHost;
     // The shortcuts of the main menu by key, for IsMenuShortcut; made again with the Edit menu.
     void PrepareMenuShortcuts();
     // Lets the main menu's shortcuts win over the keys a widget would take for itself (the
@@ -426,6 +437,10 @@ private:
     // Title bytes for text, in the document's encoding.
     std::string EncodeTitle(const QString& title);
     void NoteConversion(bool converted);
+    // The document moved to UTF-8 since the user's last key or click: ShowModifiedState says so
+    // instead of the modified state, so that the note is not lost to the state shown right after.
+    bool ConversionNoted = false;
+    static QString ConversionNote() { return QStringLiteral("The document now uses UTF-8"); }
     void ForgetDeletedNode(vornell::TTreeNode* deleted);
     void MarkArticleModified();
     // The editor is entered or left when the window's focus moves to or from it, and the Edit

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -357,9 +358,9 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
 
 bool TFormMain::IsFileReadOnly(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat status = {};
+    if (::stat(FileSystemName(path).c_str(), &status) != 0)
         throw vornell::EVornellError("File not found");
-    return !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))
+    return !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))
         || ::access(FileSystemName(path).c_str(), W_OK) != 0;
 }

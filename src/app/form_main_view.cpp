@@ -71,7 +71,9 @@ void TFormMain::ShowStatus(const QString& message, const QString& detail)
 
 void TFormMain::ShowModifiedState()
 {
-    if (TreeModified && !ReadOnlyMode)
+    if (ConversionNoted)
+        ShowStatus(ConversionNote(), QString());
+    else if (TreeModified && !ReadOnlyMode)
         ShowStatus(QStringLiteral("Changes are not saved"), QStringLiteral(" "));
     else
         ShowStatus(QStringLiteral(" "), QStringLiteral(" "));

@@ -393,7 +393,7 @@ std::vector<TMenuEntry> BuildPopupTree()
                 TItem("PopupTreeCopy", "&Name").Click("PopupTreeCopyClick"),
                 TItem("CopynodeFullpath1", "As &Hyperlink Address")
                     .Key("Ctrl+Shift+H")
-                    .Click("CopynodeFullpath1Click"),
+                    .Click(&TFormMain::CopynodeFullpath1Click),
             }),
         TItem("PopupPasteNodeName", "&Paste node name")
             .Sub({
@@ -505,7 +505,7 @@ std::vector<TMenuEntry> BuildPopupArticle()
         TItem("Searcharticle1", "&Search article").Click("Searcharticle1Click").MenuOnly(),
         TItem("Goto1", "&Go to")
             .Sub({
-                TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click("HyperlinkClick"),
+                TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click(&TFormMain::HyperlinkClick),
                 TItem("PopupArticleGotoStart", "&Start")
                     .Key("Ctrl+Home")
                     .Click(&TFormMain::PopupArticleGotoStartClick),
@@ -518,7 +518,7 @@ std::vector<TMenuEntry> BuildPopupArticle()
             .Sub({
                 TItem("InsertHyperlinktoFile", "Hyperlink to &File")
                     .Key("Ctrl+Shift+F")
-                    .Click("InsertHyperlinktoFileClick"),
+                    .Click(&TFormMain::InsertHyperlinktoFileClick),
                 TItem("Date1", "&Date").Key("Ctrl+Shift+D").Click(&TFormMain::Date1Click),
                 TItem("Time1", "&Time").Key("Ctrl+Shift+T").Click(&TFormMain::Time1Click),
                 TItem("Dateandtime1", "D&ate and time")

@@ -26,6 +26,7 @@ struct TTreeNodeRecord
 
 class ILinePrinter;
 class TTreeReader;
+class IHyperlinkHost;
 
 // The document: the node container plus article storage, file reading and writing and the
 // elementary node operations. Every operation that takes a node does nothing given none, and
@@ -82,6 +83,9 @@ public:
     // same node; from no node only the first top-level node is considered.
     TTreeNode* FindNodeByPath(TTreeNode* start, std::string_view path) const;
     TTreeNode* FindChildByTitle(TTreeNode* parent, std::string_view title) const;
+    // Acts on a link text ("node://..." or "file://..." in double quotes, in any case): selects
+    // and expands the node, or has host open the file; anything else is a message to host.
+    void FollowHyperlink(std::string_view link, IHyperlinkHost& host);
 
     // Tree files. LoadFromFile adds the file's content as a new subtree: last child of attach,
     // or last top-level node when there is none; when there is none the document takes the

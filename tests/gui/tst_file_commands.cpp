@@ -152,6 +152,34 @@ private slots:
         QVERIFY(ReadFile(renamed).startsWith("<qx-Vornell version 0.9>\r\n<node>\r\nrenamed\r\n"));
     }
 
+    // A file that fails to read part-way shows its error and keeps what was read, but neither it
+    // nor the file left becomes the document's file: Save asks for a name.
+    void failedOpenIsNeverSavedOver()
+    {
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        const QByteArray bytes = "<qx-Vornell version 0.9>\r\n<node>\r\nTop\r\n0\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n<node>\r\nKept\r\n1\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n<node>\r\nLost\r\n2extra\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n";
+        const QString damaged = WriteFile(Files.filePath("damaged.qxt"), bytes);
+        fixture.Dialogs.FileNames << damaged;
+        window.Action("MenuOpen")->trigger();
+        QCOMPARE(fixture.Dialogs.Seen,
+            QStringList({ "open: Open qx-Vornell file", "error: Invalid numeric input" }));
+        QCOMPARE(window.CurrentFileName, QString());
+        QCOMPARE(TreeOutline(window.Nodes), QStringLiteral("0 damaged|1 Kept"));
+
+        const QString chosen = Files.filePath("chosen.qxt");
+        fixture.Dialogs.FileNames << chosen;
+        window.Action("MenuSave")->trigger();
+        QCOMPARE(fixture.Dialogs.Seen.last(), QStringLiteral("save: Save Vornell file as..."));
+        QCOMPARE(ReadFile(damaged), bytes);
+        QCOMPARE(ReadFile(Garden), Fixture("garden.qxt"));
+        QVERIFY(ReadFile(chosen).contains("\r\nKept\r\n"));
+    }
+
     void backupProposesTheNextFreeNumber()
     {
         const QString notes = WriteFile(Files.filePath("notes.qxt"), Fixture("garden.qxt"));
