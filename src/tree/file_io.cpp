@@ -188,7 +188,7 @@ std::string ReadFileBytes(const std::string& path, const TFileCalls& calls)
     } else {
         const std::size_t expected
             = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-        // One byte more than the file holds, so that the read that finds the end has room.
+        // Room beyond the file's size, so that the read that finds the end needs no more.
         bytes.resize(expected + (1 << 12));
         std::size_t size = 0;
         for (;;) {
@@ -298,7 +298,7 @@ bool TSafeFileWriter::TakeIdentity(const struct stat& target)
 {
     const uid_t owner = geteuid() == 0 ? target.st_uid : static_cast<uid_t>(-1);
     // A user may give the file any group of their own; whether it took is checked below.
-    if (fchown(Fd, owner, target.st_gid) != 0) { }
+    [[maybe_unused]] const int chowned = fchown(Fd, owner, target.st_gid);
     if (fchmod(Fd, target.st_mode & 07777) != 0 || !CopyExtendedAttributes(Target, Fd))
         return false;
     struct stat now;
@@ -325,11 +325,11 @@ void TSafeFileWriter::StartInPlace()
                 ThrowIoError(errno);
         }
         CopyContent(source, copy);
-        if (fsync(copy) != 0 || ::close(copy) != 0) {
-            copy = -1;
-            ThrowIoError(errno);
-        }
+        const int synced = fsync(copy) == 0 ? 0 : errno;
+        const int closed = ::close(copy) == 0 ? 0 : errno;
         copy = -1;
+        if (synced != 0 || closed != 0)
+            ThrowIoError(synced != 0 ? synced : closed);
     } catch (...) {
         CloseQuietly(copy);
         CloseQuietly(source);
@@ -361,7 +361,8 @@ void TSafeFileWriter::Restore() noexcept
         try {
             CopyContent(from, to);
             restored = fsync(to) == 0;
-        } catch (const EVornellError&) {
+        } catch (...) {
+            // The copy stays.
         }
     }
     CloseQuietly(from);
