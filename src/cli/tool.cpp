@@ -200,8 +200,47 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 
 } // namespace
 
+namespace {
+
+// --help, --version and unknown options in place of the command; the commands' own options
+// (--node, ...) come after it. Gives no exit code when the command line is left to the commands.
+// The text of a failed write to out: its TOutputBuffer's error where it has one.
+std::string OutputErrorText(const std::ostream& out)
+{
+    const auto* buffer = dynamic_cast<const TOutputBuffer*>(out.rdbuf());
+    return IoErrorText(buffer && buffer->Error() != 0 ? buffer->Error() : EIO);
+}
+
+std::optional<int> RunProgramOption(const std::string& option, std::ostream& out, std::ostream& err)
+{
+    if (option == "--help") {
+        out << kUsage
+            << "  --help | --version\n"
+               "Errors print \"vornell-tool: \" and the error's text to standard error and exit "
+               "1;\nusage errors exit 2.\n";
+    } else if (option == "--version") {
+        out << "vornell-tool " VORNELL_VERSION "\n";
+    } else if (option.starts_with("--")) {
+        err << "unknown option '" << option << "'\n" << kUsage;
+        return 2;
+    } else {
+        return std::nullopt;
+    }
+    out.flush();
+    if (out)
+        return 0;
+    err << "vornell-tool: " << OutputErrorText(out) << '\n';
+    return 1;
+}
+
+} // namespace
+
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
+    if (argc >= 2) {
+        if (const std::optional<int> code = RunProgramOption(argv[1], out, err))
+            return *code;
+    }
     const std::optional<TCommandLine> line = ParseCommandLine(argc, argv);
     if (!line) {
         err << kUsage;
@@ -217,10 +256,8 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
             PrintTree(doc.Tree, out);
     }
     out.flush();
-    if (!out && !failure) {
-        const auto* buffer = dynamic_cast<const TOutputBuffer*>(out.rdbuf());
-        failure = IoErrorText(buffer && buffer->Error() != 0 ? buffer->Error() : EIO);
-    }
+    if (!out && !failure)
+        failure = OutputErrorText(out);
     if (!failure)
         return 0;
     err << "vornell-tool: " << *failure << '\n';

@@ -103,9 +103,13 @@ TEST_F(ToolTest, SaveTitlesTheRootInTheDocumentEncoding)
 
 TEST_F(ToolTest, FailedWriteOfStandardOutputIsAnError)
 {
-    const TRun run = Tool(Dir, { "tree", Garden }, "/dev/full");
-    EXPECT_EQ(run.Code, 1);
-    EXPECT_EQ(run.Err, "vornell-tool: Disk full\n");
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "tree", Garden }, std::vector<std::string> { "--version" } }) {
+        SCOPED_TRACE(args[0]);
+        const TRun run = Tool(Dir, args, "/dev/full");
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Err, "vornell-tool: Disk full\n");
+    }
 }
 
 TEST_F(ToolTest, FailuresWriteNoOutput)

@@ -32,7 +32,7 @@ QByteArray Chain(int depth)
 }
 
 // Level, title and stored article of every node, as bytes.
-QByteArray Outline(const TFormMain& window)
+QByteArray Outline(const TFormMainUnderTest& window)
 {
     QByteArray out;
     for (const vornell::TTreeNode* node = window.Nodes.GetFirstNode(); node;
@@ -108,7 +108,7 @@ private slots:
 
         TArticleFixture fixture(document, name);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         const vornell::TTextEncoding encoding = window.Tree->Encoding;
         if (edit == TEdit::RenameWithCarriageReturn) {
             window.VisualTreeEdited(
