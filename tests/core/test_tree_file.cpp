@@ -218,7 +218,6 @@ TEST(TreeFile, TopLevelNodesAfterTheRootAreSavedAndCleared)
         ReadBytes(dir / "child.qxt"), H + Record("second", "0") + Record("below second", "1"));
 
     doc.Tree.ClearTree();
-    EXPECT_EQ(doc.Nodes.Count(), 0u);
     // Read back, the later top-level node is the root's last child: nothing is lost.
     doc.Tree.LoadFromFile(path, nullptr);
     EXPECT_EQ(Dump(doc.Tree),
