@@ -40,26 +40,59 @@ const char* FindByte(const char* from, const char* end, unsigned char c)
     return found ? static_cast<const char*>(found) : end;
 }
 
-// Case-blind search that reads the subject in place: memchr finds the candidates for the first
-// byte in either case, and only those are compared further.
-std::size_t FindFolded(std::string_view text, std::string_view subject)
+// How often a byte is expected in notes, higher for more often: the search anchors on the
+// search text's rarest byte, so that memchr skips most of the subject.
+constexpr std::array<unsigned char, 256> MakeFrequencyTable()
+{
+    std::array<unsigned char, 256> table {};
+    for (int i = 0; i < 256; ++i)
+        table[i] = i >= 128 ? 12 : 6;
+    for (const char c : { ' ', '\r', '\n' })
+        table[static_cast<unsigned char>(c)] = 60;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = 10;
+    constexpr std::string_view byFrequency = "zqxjkvbpygfwmucldrhsnioate";
+    for (std::size_t i = 0; i < byFrequency.size(); ++i) {
+        const auto lower = static_cast<unsigned char>(byFrequency[i]);
+        table[lower] = static_cast<unsigned char>(14 + 2 * i);
+        table[lower - 'a' + 'A'] = static_cast<unsigned char>(8 + i / 2);
+    }
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kFrequency = MakeFrequencyTable();
+
+// Reads the subject in place: memchr finds the places of the text's rarest byte (in either case
+// when folding), and only those are compared further.
+std::size_t FindBytes(std::string_view text, std::string_view subject, bool fold)
 {
     if (text.size() > subject.size())
         return std::string_view::npos;
-    const unsigned char lower = Fold(text[0]);
-    const unsigned char upper
-        = lower >= 'a' && lower <= 'z' ? static_cast<unsigned char>(lower - 'a' + 'A') : lower;
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(fold ? Fold(text[i]) : text[i]);
+        const auto best = static_cast<unsigned char>(fold ? Fold(text[anchor]) : text[anchor]);
+        if (kFrequency[byte] < kFrequency[best])
+            anchor = i;
+    }
+    const auto lower = static_cast<unsigned char>(fold ? Fold(text[anchor]) : text[anchor]);
+    const unsigned char upper = fold && lower >= 'a' && lower <= 'z'
+        ? static_cast<unsigned char>(lower - 'a' + 'A')
+        : lower;
     const char* begin = subject.data();
-    // One past the last place a match can start.
-    const char* end = begin + (subject.size() - text.size() + 1);
-    const char* nextLower = FindByte(begin, end, lower);
-    const char* nextUpper = upper == lower ? end : FindByte(begin, end, upper);
+    // The anchor byte of a match lies in [first, end).
+    const char* first = begin + anchor;
+    const char* end = first + (subject.size() - text.size() + 1);
+    const char* nextLower = FindByte(first, end, lower);
+    const char* nextUpper = upper == lower ? end : FindByte(first, end, upper);
     while (true) {
         const char* candidate = std::min(nextLower, nextUpper);
         if (candidate == end)
             return std::string_view::npos;
-        if (EqualFolded(candidate + 1, text.data() + 1, text.size() - 1))
-            return static_cast<std::size_t>(candidate - begin);
+        const char* start = candidate - anchor;
+        if (fold ? EqualFolded(start, text.data(), text.size())
+                 : std::memcmp(start, text.data(), text.size()) == 0)
+            return static_cast<std::size_t>(start - begin);
         if (nextLower == candidate)
             nextLower = FindByte(candidate + 1, end, lower);
         if (nextUpper == candidate)
@@ -86,7 +119,7 @@ std::int64_t SearchPos(std::string_view text, std::string_view subject, bool cas
 {
     if (text.empty())
         return 0;
-    const std::size_t found = caseSensitive ? subject.find(text) : FindFolded(text, subject);
+    const std::size_t found = FindBytes(text, subject, !caseSensitive);
     return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
 }
 

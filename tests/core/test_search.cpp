@@ -70,6 +70,14 @@ TEST(SearchPos, FoldsOnlyAsciiCapitalsAndKeepsSpaces)
         { "", "abc", false, 0 },
         { "abcd", "abc", false, 0 },
         { "a", "", false, 0 },
+        // The rarest byte of the text anchors the scan, wherever it lies in the text.
+        { "eez", "eeeez", true, 3 },
+        { "zee", "zezeeze", true, 3 },
+        { "eqe", "EQEeqe", true, 4 },
+        { "eqe", "EeQqE", false, 0 },
+        { "Zz", "zZz", true, 2 },
+        { "the q", "xthe q", false, 2 },
+        { "abz", "ab", false, 0 },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Text) + " in " + c.Subject);
