@@ -163,6 +163,7 @@ void TFormMain::ConnectActions()
     ConnectViewActions();
     ConnectFileActions();
     ConnectArticleActions();
+    ConnectSearchActions();
 }
 
 void TFormMain::FormCreate()
@@ -197,6 +198,7 @@ void TFormMain::FormCreate()
     // when a damaged value ended the reading early.
     ApplyWordWrap(MenuWrap->isChecked());
     Article->setTabChangesFocus(!AllowTabs());
+    SyncSearchMode();
     if (!StartupDone) {
         StartupDone = true;
         LoadSettings();

@@ -5,6 +5,7 @@
 #include "app/document_codec.h"
 #include "app/error_guard.h"
 #include "tree/tree_nodes.h"
+#include "tree/tree_search.h"
 #include "util/bytes.h"
 #include "util/text_transforms.h"
 
@@ -297,6 +298,38 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Search (form_main_search.cpp)
+    vornell::TTreeSearchRecord SearchState;
+    QAction* StartSearch1 = nullptr;
+    QAction* MenuSearchAgain = nullptr;
+    QAction* ToolbarButton971 = nullptr;
+    QAction* MenuCaseSensitive = nullptr;
+    void ButtonSearchClick();
+    void PopupFindAgainClick();
+    void StartSearch1Click();
+    void EnterSearchWindow1Click();
+    // Key handlers of ComboTextToSearch; each answers whether it consumed the key.
+    bool ComboTextToSearchKeyPress(const QKeyEvent& key);
+    bool ComboTextToSearchKeyDown(const QKeyEvent& key);
+    void ButtonCaseSensitiveClick();
+    void MenuCaseSensitiveClick();
+    void PopupSearchAllNodesClick();
+    void PopupSearchAllArticlesClick();
+    void SearchSubtreeNodesClick();
+    void SearchSubtreeArticlesClick();
+    void MenuSearchSubtreeArticlesAndNodesClick();
+    void MenuSearchAllArticlesandNodesClick();
+    void PopupSearchAllArticlesAndNodesClick();
+    void PopupSearchArticleClick();
+    void SubtreeNodesandArticles1Click();
+    void PopupMenuSearchSubtreeClick();
+    void PopupMenuSearchSubtreeNodeTitlesClick();
+    void Searcharticle1Click();
+    void SyncSearchMode();
+    void AddSearchHistory();
+    void ShowError(const QString& text);
+    void ShowSearchResult(vornell::TTreeSearchRecord search);
+
     TTreeModel& Model() const { return *TreeModel; }
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
@@ -344,6 +377,7 @@ private:
     void ConnectViewActions();
     void ConnectFileActions();
     void ConnectArticleActions();
+    void ConnectSearchActions();
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();
@@ -407,6 +441,18 @@ private:
     bool ArticleFocused = false;
     // Focus moves while the window's widgets are destroyed must not reach it.
     QMetaObject::Connection ArticleFocusHandler;
+
+    // Search (form_main_search.cpp)
+    void SetSearchText(const QString& text);
+    void SelectSearchMode(int mode);
+    void ShowSearchToolbar();
+    void FocusSearchCombo();
+    void GoToSearchCombo();
+    void SearchShortcut(int mode);
+    void SelectFoundText(const vornell::TTreeSearchRecord& search);
+    // The search text as typed, for the messages: SearchState holds it in the document's
+    // encoding, and empty (so that it matches nothing) when the encoding cannot hold it.
+    QString SearchTextTyped;
 };
 
 template <typename Handler> auto TFormMain::Guarded(Handler handler)
