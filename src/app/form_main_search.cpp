@@ -212,12 +212,14 @@ void TFormMain::PopupFindAgainClick()
     // The binding shows the selected node's article again. The editor keeps its selection when
     // the text it shows stays the same, so that the current-article mode moves on past its match.
     const QString shownBefore = Article->Text();
-    const QTextCursor selectionBefore = Article->textCursor();
+    // (A cursor would follow the text's replacement: the positions are kept as numbers.)
+    const int anchorBefore = Article->textCursor().anchor();
+    const int positionBefore = Article->textCursor().position();
     VisualTreeChange();
     if (Article->Text() == shownBefore) {
         QTextCursor selection = Article->textCursor();
-        selection.setPosition(selectionBefore.anchor());
-        selection.setPosition(selectionBefore.position(), QTextCursor::KeepAnchor);
+        selection.setPosition(anchorBefore);
+        selection.setPosition(positionBefore, QTextCursor::KeepAnchor);
         Article->setTextCursor(selection);
     }
 
@@ -262,6 +264,9 @@ void TFormMain::ShowSearchResult(vornell::TTreeSearchRecord search)
             + SearchTextTyped);
         return;
     }
+    // The focus goes to the tree or the editor, also from the combo of the floating toolbar.
+    if (!isActiveWindow())
+        activateWindow();
     if (currentArticle) {
         SelectFoundText(search);
         MenuSearchAgain->setEnabled(true);
