@@ -119,6 +119,12 @@ private slots:
             << "search/Alpha" << QStringList { "new a", "again", "again" }
             << QStringList { "search/Alpha article 0+1", "search/Alpha article 1+1",
                    "search/Alpha article 2+1" };
+        // "élan  abc": the editor's selection start maps back onto the bytes.
+        QTest::newRow("current article in UTF-8")
+            << "MenuSearchArticle"
+            << "search/ABC/\u00c9lan" << QStringList { "new A", "again", "again" }
+            << QStringList { "search/ABC/\u00c9lan article 2+1", "search/ABC/\u00c9lan article 6+1",
+                   "not found" };
     }
 
     void resultsInTheTreeAndTheEditor()
@@ -130,7 +136,7 @@ private slots:
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
         TFormMain& window = fixture.Form();
-        fixture.ClickNode(fixture.Node(start));
+        window.ViewState().Select(fixture.Node(start));
         window.Action(mode.toStdString())->trigger();
         QStringList actual;
         for (const QString& step : steps) {
