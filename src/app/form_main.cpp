@@ -152,16 +152,12 @@ void TFormMain::CreateControls()
     TreeSaveDialog.ConfirmOverwrite = true;
 }
 
+// The menu items and buttons are connected as they are built; these are the other signals.
 void TFormMain::ConnectActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "MenuExitClick", &TFormMain::MenuExitClick },
-    };
-    BindHandlers(bindings);
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
     ConnectViewActions();
-    ConnectFileActions();
     ConnectArticleActions();
     ConnectSearchActions();
 }
@@ -338,7 +334,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
-    BuildEditMenu(MenuEdit, PopupTree);
+    FollowFocusedPane();
     emit StartupFinished();
 }
 
@@ -369,8 +365,6 @@ void TFormMain::OpenTreeFile(const QString& path)
             ViewState().Select(Nodes.GetFirstNode());
         });
     }
-    if (TTreeNode* root = Nodes.GetFirstNode())
-        Nodes.SetText(root, EncodeTitle(baseName));
     if (TTreeNode* selected = Selected()) {
         TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
         ShowArticleOf(selected);

@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/document_codec.h"
 #include "app/error_guard.h"
+#include "app/menu_layout.h"
 #include "tree/tree_nodes.h"
 #include "tree/tree_search.h"
 #include "util/bytes.h"
@@ -17,11 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 class QAction;
@@ -47,8 +46,6 @@ class TVornellTray;
 
 namespace vornell {
 class TTree;
-struct TMenuEntry;
-struct TToolbarEntry;
 } // namespace vornell
 
 // The main window: the tree pane, the article pane and everything the window owns.
@@ -130,33 +127,21 @@ public:
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //
-    // Every item and button is a QAction of this window, named after its table entry. Items run
-    // their handlers by name: each area file binds the handlers it implements with one table,
-    // in its own Connect...Actions, e.g.
-    //     static const THandlerBinding bindings[] = {
-    //         { "PopupArticleCopyClick", &TFormMain::PopupArticleCopyClick },
-    //         { "MenuWrapClick", &TFormMain::MenuWrapClick },
-    //     };
-    //     BindHandlers(bindings);
-    // A handler is looked up when its item runs, so the order of binding does not matter, and an
-    // item whose handler is not bound yet does nothing. A handler may take the QAction that ran
-    // it (for an Edit menu copy, the context menu item it copies). Menu items do not flip their
-    // own check marks: the handler finds the mark as it was and sets it; toggle buttons of the
-    // toolbars have changed their state already when their handler runs.
-    struct THandlerBinding
-    {
-        std::string_view Name;
-        std::variant<void (TFormMain::*)(), void (TFormMain::*)(QAction*)> Handler;
-    };
-    void BindHandlers(std::span<const THandlerBinding> bindings);
-    // Handler names the tables give that no area has bound yet.
-    QStringList UnboundHandlers() const;
-    // The item or button of that name (also a submenu's item and, by "edit_" + name, a copy in
-    // the Edit menu); nullptr when there is none.
+    // Every item is one QAction of this window, named after its table entry, and runs the
+    // handler its entry gives (menu_layout.cpp says how to bind one). A toolbar button that
+    // shows a menu item is that item's QAction. Menu items and such buttons do not flip their own
+    // check marks: the handler finds the mark as it was and sets it; a toggle button with a
+    // handler of its own has changed its state already when the handler runs.
+    //
+    // The item or button of that name (also a submenu's item); it must exist.
+    QAction& Item(std::string_view name) const;
+    // The same, or an Edit menu copy by "edit_" + its source's name; nullptr when there is none.
     QAction* Action(std::string_view name) const;
     QMenu* Menu(std::string_view name) const;
     // A main-menu item by its captions from the menu bar down, e.g. { "&File", "E&xit" }.
     QAction* MainMenuItem(const QStringList& captions) const;
+    // Makes item run command instead of its entry's handler; tests stand in for handlers so.
+    void SetCommand(QAction& item, vornell::TCommand command);
     // Makes target (MenuEdit) a copy of source (PopupTree or PopupArticle): three levels, no
     // entry tagged as menu only, each copy named "edit_" + its source's name and holding a
     // snapshot of its caption, handler, enabled state, shortcut and check mark.
@@ -166,9 +151,6 @@ public:
     // Whether key is the shortcut of an enabled item of the main menu. Such a key belongs to the
     // window, whichever control has the focus.
     bool IsMenuShortcut(const QKeyEvent& key) const;
-    // Lets the main menu's shortcuts win over the keys widget would take for itself (the editor
-    // takes Ctrl+C, Ctrl+A, Ctrl+Z and others). Done for Article and VisualTree.
-    void GuardMenuShortcuts(QWidget* widget);
 
     // The toolbar dock: the window's top toolbar area. Its context menu is PopupToolbars.
     static constexpr Qt::ToolBarArea Dock971 = Qt::TopToolBarArea;
@@ -352,14 +334,13 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
-    using THandler = decltype(THandlerBinding::Handler);
     // One toolbar with its "&Toolbars" item (wanted) and its PopupToolbars item (applied).
     struct TToolbarSwitch
     {
         QToolBar* Bar = nullptr;
         QAction* Wanted = nullptr;
         QAction* Applied = nullptr;
-        std::string CloseHandler;
+        vornell::TCommand CloseHandler;
     };
 
     void CreateControls();
@@ -369,15 +350,22 @@ private:
     QToolBar* BuildToolbar(const vornell::TToolbarEntry& layout);
     void Register(const vornell::TMenuEntry& entry, QAction* action);
     void AddToRadioGroup(int group, QAction* action);
-    // Runs the handler of that name under the error guard; nothing when none is bound.
-    void RunHandler(std::string_view name, QAction* sender);
-    void RunMenuItem(QAction* item, bool checkedNow, const std::string& handler, QAction* sender);
+    // Runs command under the error guard; nothing when it has no handler yet.
+    void RunHandler(const vornell::TCommand& command, QAction* sender);
+    // Runs what item runs; sender is the item or, for an Edit menu copy, its source.
+    void RunItem(QAction* item, QAction* sender);
+    void RunMenuItem(QAction* item, bool checkedNow, QAction* source);
     void CopyMenuEntries(QMenu* target, QMenu* source, int level);
     void ConnectActions();
     void ConnectViewActions();
-    void ConnectFileActions();
     void ConnectArticleActions();
     void ConnectSearchActions();
+    // The shortcuts of the main menu by key, for IsMenuShortcut; made again with the Edit menu.
+    void PrepareMenuShortcuts();
+    // Lets the main menu's shortcuts win over the keys a widget would take for itself (the
+    // editor takes Ctrl+C, Ctrl+A, Ctrl+Z and others). Done for Article and VisualTree.
+    void GuardMenuShortcuts(QWidget* widget);
+    void MenuShortcutPressed(QWidget* widget, QKeyEvent& key);
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();
@@ -397,7 +385,10 @@ private:
     void NoteConversion(bool converted);
     void ForgetDeletedNode(vornell::TTreeNode* deleted);
     void MarkArticleModified();
-    void FollowArticleFocus();
+    // The editor is entered or left when the window's focus moves to or from it, and the Edit
+    // menu mirrors the pane that has the window's focus.
+    void FollowFocusedPane();
+    bool ArticleHasWindowFocus() const;
     bool AllowTabs() const;
     QString CleanPastedTextWarned(const QString& text);
     void InsertIntoArticle(const QString& text);
@@ -408,11 +399,17 @@ private:
 
     std::map<std::string, QAction*, std::less<>> Actions;
     std::map<std::string, QMenu*, std::less<>> Menus;
-    std::map<std::string, THandler, std::less<>> Handlers;
-    // The table entry of each item built from the tables, for its tag and handler.
+    // The table entry of each menu item built from the tables, for its tag.
     std::unordered_map<const QAction*, const vornell::TMenuEntry*> Entries;
+    // What each item and button runs.
+    std::unordered_map<const QAction*, vornell::TCommand> Commands;
     std::map<int, QActionGroup*> RadioGroups;
-    std::vector<std::string> TableHandlers;
+    // Enabled or not, the items of the main menu with that key (QKeyCombination::toCombined).
+    std::unordered_map<int, std::vector<QAction*>> MenuShortcuts;
+    // The context menu the Edit menu is a copy of.
+    QMenu* EditMenuSource = nullptr;
+    // The one key filter of Article and VisualTree, see GuardMenuShortcuts.
+    QObject* MenuShortcutGuard = nullptr;
     // In the order the refresh tick visits them: File, View, Search, Article Edit, Tree Edit.
     std::vector<TToolbarSwitch> ToolbarSwitches;
     // Floating toolbars that have been given a place on the screen.

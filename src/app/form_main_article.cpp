@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTextCursor>
@@ -60,29 +61,6 @@ bool ClipboardHasText()
 
 void TFormMain::ConnectArticleActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "MenuWrapClick", &TFormMain::MenuWrapClick },
-        { "MenuArticleAllowTabsClick", &TFormMain::MenuArticleAllowTabsClick },
-        { "PopupArticleUndoClick", &TFormMain::PopupArticleUndoClick },
-        { "PopupArticleCutClick", &TFormMain::PopupArticleCutClick },
-        { "PopupArticleCopyClick", &TFormMain::PopupArticleCopyClick },
-        { "PopupArticlePasteClick", &TFormMain::PopupArticlePasteClick },
-        { "PopupArticleDeleteClick", &TFormMain::PopupArticleDeleteClick },
-        { "ArticlePopupSelectAllClick", &TFormMain::ArticlePopupSelectAllClick },
-        { "PopupArticleGotoStartClick", &TFormMain::PopupArticleGotoStartClick },
-        { "PopupArticleGotoEndClick", &TFormMain::PopupArticleGotoEndClick },
-        { "Date1Click", &TFormMain::Date1Click },
-        { "Time1Click", &TFormMain::Time1Click },
-        { "Dateandtime1Click", &TFormMain::Dateandtime1Click },
-        { "PopupUndoFormatClick", &TFormMain::PopupUndoFormatClick },
-        { "Spacesatstartofline1Click", &TFormMain::Spacesatstartofline1Click },
-        { "PopupLeadingSpacesClick", &TFormMain::PopupLeadingSpacesClick },
-        { "ToUpperCase1Click", &TFormMain::ToUpperCase1Click },
-        { "ToLowerCase1Click", &TFormMain::ToLowerCase1Click },
-        { "PopupMenuAutomaticPasteClick", &TFormMain::PopupMenuAutomaticPasteClick },
-    };
-    BindHandlers(bindings);
-
     SelectionHandler = connect(TreeViewState.get(), &TTreeViewState::SelectionChanged, this,
         Guarded(&TFormMain::VisualTreeChange));
     connect(TreeModel.get(), &TTreeModel::TitleEdited, this,
@@ -121,19 +99,7 @@ void TFormMain::ConnectArticleActions()
     });
     connect(Article, &TArticleEditor::TextRefused, this, [this] { Dialogs.Beep(); });
     ArticleFocusHandler
-        = connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowArticleFocus));
-
-    // A key that runs a shortcut of the main menu never reaches the editor as a key press, but
-    // the key rule applies to it as to any other key. (Installed after the guard that hands such
-    // keys to the shortcut map, this hook sees them first.)
-    new TEventHook(Article, QEvent::ShortcutOverride, [this](QEvent& event) {
-        auto& key = static_cast<QKeyEvent&>(event);
-        if (IsMenuShortcut(key))
-            RunCommand([&] {
-                Article1KeyDown(key);
-                ShowModifiedState();
-            });
-    });
+        = connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowFocusedPane));
     TabsArticles->setMouseTracking(true);
     new TEventHook(TabsArticles, QEvent::MouseMove,
         [this](QEvent&) { RunCommand([this] { TabsArticlesMouseMove(); }); });
@@ -243,21 +209,35 @@ void TFormMain::ForgetDeletedNode(TTreeNode* deleted)
 
 // Entering and leaving the editor are moves of the window's own focus between its controls: a
 // menu or a dialog opening, or another program being activated, is neither.
-void TFormMain::FollowArticleFocus()
+void TFormMain::FollowFocusedPane()
 {
-    const bool focused = focusWidget() == Article;
-    if (focused == ArticleFocused)
-        return;
-    ArticleFocused = focused;
-    if (focused)
-        Article1Enter();
-    else
-        Article1Exit();
+    const bool focused = ArticleHasWindowFocus();
+    if (focused != ArticleFocused) {
+        ArticleFocused = focused;
+        if (focused)
+            Article1Enter();
+        else
+            Article1Exit();
+    }
+    // The article commands' shortcuts work while the editor has the focus, the tree's at all
+    // other times.
+    QMenu* source = ArticleFocused ? PopupArticle : PopupTree;
+    if (source != EditMenuSource)
+        BuildEditMenu(MenuEdit, source);
+}
+
+bool TFormMain::ArticleHasWindowFocus() const
+{
+    const QWidget* focused = focusWidget();
+    // The menu bar takes Qt's focus while it is worked from the keyboard (Alt+E) and gives it
+    // back when it closes: the pane that had the focus keeps it.
+    if (!focused || focused == menuBar())
+        return ArticleFocused;
+    return focused == Article;
 }
 
 void TFormMain::Article1Enter()
 {
-    // The article commands' shortcuts work while the editor has the focus.
     BuildEditMenu(MenuEdit, PopupArticle);
     // A title changed in the tree reaches the tab here.
     if (TTreeNode* node = Selected())
@@ -273,7 +253,7 @@ void TFormMain::Article1Exit()
 
 bool TFormMain::AllowTabs() const
 {
-    return Action("MenuArticleAllowTabs")->isChecked();
+    return Item("MenuArticleAllowTabs").isChecked();
 }
 
 bool TFormMain::Article1KeyDown(QKeyEvent& event)
@@ -315,7 +295,7 @@ void TFormMain::ArticleMouseUp(
         return;
     // Ctrl with the right button follows the link at the caret; nothing while no handler is bound.
     if (RuleModifiers(modifiers) == Qt::ControlModifier) {
-        RunHandler("HyperlinkClick", nullptr);
+        RunItem(&Item("Hyperlink1"), nullptr);
         return;
     }
     PopupArticle->popup(globalPosition);
@@ -331,10 +311,11 @@ void TFormMain::TabsArticlesMouseMove()
 void TFormMain::UpdateArticleActions()
 {
     // Copy, select all and the "&Go to" submenu stay available in a read-only document.
-    for (const char* name : { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste",
-             "PopupArticleDelete", "PopupMenuAutomaticPaste", "PopupArticleInsert",
-             "PopupArticleFormat", "ButtonCut", "ButtonPaste", "ButtonDelete" })
-        Action(name)->setEnabled(!ReadOnlyMode);
+    // Cut, Paste and Delete are their buttons too.
+    for (const char* name :
+        { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste", "PopupArticleDelete",
+            "PopupMenuAutomaticPaste", "PopupArticleInsert", "PopupArticleFormat" })
+        Item(name).setEnabled(!ReadOnlyMode);
 }
 
 void TFormMain::FormActivate()
@@ -359,9 +340,9 @@ void TFormMain::ApplyWordWrap(bool wrap)
 
 void TFormMain::MenuArticleAllowTabsClick()
 {
-    QAction* item = Action("MenuArticleAllowTabs");
-    item->setChecked(!item->isChecked());
-    Article->setTabChangesFocus(!item->isChecked());
+    QAction& item = Item("MenuArticleAllowTabs");
+    item.setChecked(!item.isChecked());
+    Article->setTabChangesFocus(!item.isChecked());
 }
 
 void TFormMain::PopupArticleUndoClick()

@@ -10,14 +10,6 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
-void TFormMain::ConnectFileActions()
-{
-    static const THandlerBinding bindings[] = {
-        { "MenuSaveClick", &TFormMain::MenuSaveClick },
-    };
-    BindHandlers(bindings);
-}
-
 bool TFormMain::QuerySaveChanges(const QString& question)
 {
     if (Nodes.Count() == 0)

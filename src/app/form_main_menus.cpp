@@ -18,6 +18,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <tuple>
 
 using vornell::TMenuEntry;
@@ -31,22 +33,21 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// Stops ShortcutOverride for the keys of the main menu, so that the window's shortcut runs
-// instead of the widget's own use of the key.
+// Hands the keys of the main menu's shortcuts to the window before a control takes them.
 class TMenuShortcutGuard : public QObject
 {
 public:
-    TMenuShortcutGuard(TFormMain& window, QObject* watched)
-        : QObject(watched)
-        , Window(window)
+    TMenuShortcutGuard(QObject* parent, std::function<bool(QWidget*, QKeyEvent&)> handler)
+        : QObject(parent)
+        , Handler(std::move(handler))
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShortcutOverride
-            && Window.IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+            && Handler(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
             // Left unaccepted, the key goes to the shortcut map.
             event->ignore();
             return true;
@@ -55,7 +56,7 @@ protected:
     }
 
 private:
-    TFormMain& Window;
+    std::function<bool(QWidget*, QKeyEvent&)> Handler;
 };
 
 // What a toolbar button shows: the icon theme's glyph, else the style's, else a short text.
@@ -66,6 +67,7 @@ struct TButtonFace
     const char* Text;
 };
 
+// A button that is a menu item keeps the item's caption; the face's text shows on the button only.
 void SetButtonFace(QAction* button, const std::string& hint, const QStyle* style)
 {
     static const std::map<std::string, TButtonFace, std::less<>> faces = {
@@ -93,16 +95,25 @@ void SetButtonFace(QAction* button, const std::string& hint, const QStyle* style
         { "Case sensitive", { "format-text-uppercase", -1, "Aa" } },
     };
     const auto found = faces.find(hint);
-    if (found == faces.end()) {
-        button->setText(Q(hint));
+    const QString text = found == faces.end() ? Q(hint) : QLatin1String(found->second.Text);
+    if (button->text().isEmpty())
+        button->setText(text);
+    else
+        button->setIconText(text);
+    if (found == faces.end())
         return;
-    }
     const TButtonFace& face = found->second;
-    button->setText(QLatin1String(face.Text));
     if (QIcon::hasThemeIcon(QLatin1String(face.ThemeIcon)))
         button->setIcon(QIcon::fromTheme(QLatin1String(face.ThemeIcon)));
     else if (face.StyleIcon >= 0)
         button->setIcon(style->standardIcon(QStyle::StandardPixmap(face.StyleIcon)));
+}
+
+// Menus show tooltips only where their table gives hints: a button's hint is no menu tooltip.
+bool HasHints(const std::vector<TMenuEntry>& entries)
+{
+    return std::any_of(entries.cbegin(), entries.cend(),
+        [](const TMenuEntry& entry) { return !entry.Hint.empty(); });
 }
 
 template <typename Visit> void ForEachMenuItem(const QMenu* menu, const Visit& visit)
@@ -126,7 +137,10 @@ void TFormMain::CreateMenusAndToolbars()
             menu->setObjectName(Q(entry.Name));
             Menus.emplace(entry.Name, menu);
         }
-        if (!entry.Handler.empty())
+        // Checked first whenever it opens, whatever took Qt's focus on the way.
+        if (entry.Name == "MenuEdit")
+            connect(menu, &QMenu::aboutToShow, this, Guarded(&TFormMain::FollowFocusedPane));
+        if (!entry.Handler.None())
             connect(menu, &QMenu::aboutToShow, this,
                 [this, menu, handler = entry.Handler] { RunHandler(handler, menu->menuAction()); });
         BuildMenuEntries(entry.Children, menu);
@@ -134,9 +148,8 @@ void TFormMain::CreateMenusAndToolbars()
     for (const vornell::TPopupMenuEntry& popup : vornell::PopupMenuLayouts()) {
         auto* menu = new QMenu(this);
         menu->setObjectName(Q(popup.Name));
-        menu->setToolTipsVisible(true);
         Menus.emplace(popup.Name, menu);
-        if (!popup.OpenHandler.empty())
+        if (!popup.OpenHandler.None())
             connect(menu, &QMenu::aboutToShow, this,
                 [this, handler = popup.OpenHandler] { RunHandler(handler, nullptr); });
         BuildMenuEntries(*popup.Items, menu);
@@ -156,8 +169,11 @@ void TFormMain::CreateMenusAndToolbars()
         { "DropDownSearch", &TFormMain::DropDownSearch },
         { "PopupMenuTray", &TFormMain::PopupMenuTray },
     };
-    for (const auto& [name, member] : menuMembers)
+    for (const auto& [name, member] : menuMembers) {
         this->*member = Menu(name);
+        if (!(this->*member))
+            throw std::logic_error("No menu " + std::string(name));
+    }
     static const std::pair<std::string_view, QAction * TFormMain::*> actionMembers[] = {
         { "MenuViewTreeAndArticle", &TFormMain::MenuViewTreeAndArticle },
         { "MenuViewTree", &TFormMain::MenuViewTree },
@@ -178,6 +194,8 @@ void TFormMain::CreateMenusAndToolbars()
         { "MenuVornellFont", &TFormMain::MenuVornellFont },
         { "PopupMenuAutomaticPaste", &TFormMain::PopupMenuAutomaticPaste },
         { "PopupUndoFormat", &TFormMain::PopupUndoFormat },
+        { "MenuExit", &TFormMain::MenuExit },
+        { "MenuSaveOnExit", &TFormMain::MenuSaveOnExit },
         { "ButtonCut", &TFormMain::ButtonCut },
         { "ButtonCopy", &TFormMain::ButtonCopy },
         { "ButtonPaste", &TFormMain::ButtonPaste },
@@ -188,7 +206,7 @@ void TFormMain::CreateMenusAndToolbars()
         { "ButtonCaseSensitive", &TFormMain::ButtonCaseSensitive },
     };
     for (const auto& [name, member] : actionMembers)
-        this->*member = Action(name);
+        this->*member = &Item(name);
     static const std::pair<std::string_view, QToolBar * TFormMain::*> toolbarMembers[] = {
         { "ToolbarFile", &TFormMain::ToolbarFile },
         { "ToolbarArticleEdit", &TFormMain::ToolbarArticleEdit },
@@ -200,21 +218,15 @@ void TFormMain::CreateMenusAndToolbars()
         this->*member = findChild<QToolBar*>(
             QString::fromUtf8(name.data(), qsizetype(name.size())), Qt::FindDirectChildrenOnly);
     ComboTextToSearch = findChild<QComboBox*>(QStringLiteral("ComboTextToSearch"));
-    MenuFile = menuBar()->actions().constFirst()->menu();
-    MenuFile->setObjectName(QStringLiteral("MenuFile"));
-    MenuExit = MainMenuItem({ QStringLiteral("&File"), QStringLiteral("E&xit") });
-    MenuExit->setObjectName(QStringLiteral("MenuExit"));
-    MenuSaveOnExit = MainMenuItem({ QStringLiteral("&View"), QStringLiteral("&Options"),
-        QStringLiteral("Vorn&ell"), QStringLiteral("&Save automatically on exit") });
-    MenuSaveOnExit->setObjectName(QStringLiteral("MenuSaveOnExit"));
+    MenuFile = Item("MenuFile").menu();
 
     // PopupToolbars item i mirrors toolbar i of the layout.
     const std::vector<TToolbarEntry>& toolbars = vornell::ToolbarLayout();
     const QList<QAction*> mirrors = PopupToolbars->actions();
     std::vector<TToolbarSwitch> switches;
     for (std::size_t i = 0; i < toolbars.size(); ++i)
-        switches.push_back({ findChild<QToolBar*>(Q(toolbars[i].Name)),
-            Action(toolbars[i].MenuItem), mirrors.at(qsizetype(i)), toolbars[i].CloseHandler });
+        switches.push_back({ findChild<QToolBar*>(Q(toolbars[i].Name)), &Item(toolbars[i].MenuItem),
+            mirrors.at(qsizetype(i)), toolbars[i].CloseHandler });
     for (const char* name :
         { "ToolbarFile", "ToolbarView", "ToolbarSearch", "ToolbarArticleEdit", "ToolbarTreeEdit" })
         for (const TToolbarSwitch& toolbar : switches)
@@ -235,11 +247,12 @@ void TFormMain::CreateMenusAndToolbars()
     // The editor opens PopupArticle itself, on the right button's release (ArticleMouseUp).
     GuardMenuShortcuts(Article);
     GuardMenuShortcuts(VisualTree);
+    PrepareMenuShortcuts();
 }
 
 void TFormMain::BuildMenuEntries(const std::vector<TMenuEntry>& entries, QMenu* menu)
 {
-    menu->setToolTipsVisible(true);
+    menu->setToolTipsVisible(HasHints(entries));
     for (const TMenuEntry& entry : entries)
         BuildMenuItem(entry, menu);
 }
@@ -259,7 +272,7 @@ QAction* TFormMain::BuildMenuItem(const TMenuEntry& entry, QMenu* menu)
             Menus.emplace(entry.Name, sub);
         }
         Register(entry, item);
-        if (!entry.Handler.empty())
+        if (!entry.Handler.None())
             connect(sub, &QMenu::aboutToShow, this,
                 [this, item, handler = entry.Handler] { RunHandler(handler, item); });
         BuildMenuEntries(entry.Children, sub);
@@ -276,9 +289,9 @@ QAction* TFormMain::BuildMenuItem(const TMenuEntry& entry, QMenu* menu)
     AddToRadioGroup(entry.RadioGroup, item);
     menu->addAction(item);
     Register(entry, item);
-    connect(item, &QAction::triggered, this, [this, item, handler = entry.Handler](bool checked) {
-        RunMenuItem(item, checked, handler, item);
-    });
+    Commands.emplace(item, entry.Handler);
+    connect(item, &QAction::triggered, this,
+        [this, item](bool checked) { RunMenuItem(item, checked, item); });
     return item;
 }
 
@@ -289,8 +302,6 @@ void TFormMain::Register(const TMenuEntry& entry, QAction* action)
     Entries.emplace(action, &entry);
     if (!entry.Name.empty())
         Actions.emplace(entry.Name, action);
-    if (!entry.Handler.empty())
-        TableHandlers.push_back(entry.Handler);
 }
 
 void TFormMain::AddToRadioGroup(int group, QAction* action)
@@ -335,20 +346,24 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
                 combo->setFixedWidth(button.Width);
             bar->addWidget(combo);
         } else {
-            auto* action = new QAction(this);
-            action->setObjectName(Q(button.Name));
+            QAction* action = button.Item.empty() ? new QAction(this) : &Item(button.Item);
+            if (button.Item.empty()) {
+                action->setObjectName(Q(button.Name));
+                action->setCheckable(button.Toggle);
+                AddToRadioGroup(button.RadioGroup, action);
+                Commands.emplace(action, button.Handler);
+                // A toggle button has changed its state before its handler runs.
+                connect(
+                    action, &QAction::triggered, this, [this, action] { RunItem(action, action); });
+            }
             SetButtonFace(action, button.Hint, style());
             action->setToolTip(Q(button.Hint));
-            action->setCheckable(button.Toggle);
-            AddToRadioGroup(button.RadioGroup, action);
             bar->addAction(action);
             QWidget* widget = bar->widgetForAction(action);
             widget->setObjectName(Q(button.Name));
             widget->setAccessibleName(Q(button.Hint));
             if (!button.Name.empty())
                 Actions.emplace(button.Name, action);
-            if (!button.Handler.empty())
-                TableHandlers.push_back(button.Handler);
             if (button.Kind == "dropdown") {
                 auto* toolButton = static_cast<QToolButton*>(widget);
                 toolButton->setMenu(Menu(button.DropDownMenu));
@@ -358,9 +373,6 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
                 ViewButtons.push_back(action);
             if (layout.Name == "ToolbarTreeEdit")
                 TreeEditButtons.push_back(action);
-            // A toggle button has changed its state before its handler runs.
-            connect(action, &QAction::triggered, this,
-                [this, action, handler = button.Handler] { RunHandler(handler, action); });
         }
     }
     // The close box, shown while the toolbar floats.
@@ -372,8 +384,6 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
     bar->addAction(closeBox);
     connect(closeBox, &QAction::triggered, bar, &QWidget::close);
     connect(bar, &QToolBar::topLevelChanged, closeBox, &QAction::setVisible);
-    if (!layout.CloseHandler.empty())
-        TableHandlers.push_back(layout.CloseHandler);
     // Shown by the first refresh tick when its "&Toolbars" item is checked.
     bar->hide();
     if (layout.InitiallyFloating)
@@ -393,44 +403,45 @@ void TFormMain::SetToolbarFloating(QToolBar* bar, bool floating)
         bar->show();
 }
 
-void TFormMain::BindHandlers(std::span<const THandlerBinding> bindings)
+void TFormMain::RunHandler(const vornell::TCommand& command, QAction* sender)
 {
-    for (const THandlerBinding& binding : bindings)
-        Handlers.insert_or_assign(std::string(binding.Name), binding.Handler);
-}
-
-QStringList TFormMain::UnboundHandlers() const
-{
-    QStringList unbound;
-    for (const std::string& name : TableHandlers)
-        if (!Handlers.contains(name) && !unbound.contains(Q(name)))
-            unbound << Q(name);
-    unbound.sort();
-    return unbound;
-}
-
-void TFormMain::RunHandler(std::string_view name, QAction* sender)
-{
-    const auto found = Handlers.find(name);
-    if (found == Handlers.end() || HandlersDetached)
+    if (!command.Bound() || HandlersDetached)
         return;
-    const THandler handler = found->second;
-    RunCommand([this, handler, sender] {
-        if (const auto* plain = std::get_if<void (TFormMain::*)()>(&handler))
-            (this->*(*plain))();
+    RunCommand([this, command, sender] {
+        if (command.Plain)
+            (this->*command.Plain)();
         else
-            (this->*std::get<void (TFormMain::*)(QAction*)>(handler))(sender);
+            (this->*command.WithItem)(sender);
     });
 }
 
-void TFormMain::RunMenuItem(
-    QAction* item, bool checkedNow, const std::string& handler, QAction* sender)
+void TFormMain::RunItem(QAction* item, QAction* sender)
+{
+    if (const auto found = Commands.find(item); found != Commands.end())
+        RunHandler(found->second, sender);
+}
+
+void TFormMain::RunMenuItem(QAction* item, bool checkedNow, QAction* source)
 {
     // Qt has flipped the mark already; the handlers find it as it was and set it themselves.
     // A radio item was checked by its group, which is what each of their handlers does.
     if (item->isCheckable() && !item->actionGroup())
         item->setChecked(!checkedNow);
-    RunHandler(handler, sender);
+    if (source)
+        RunItem(source, source);
+}
+
+void TFormMain::SetCommand(QAction& item, vornell::TCommand command)
+{
+    Commands.insert_or_assign(&item, std::move(command));
+}
+
+QAction& TFormMain::Item(std::string_view name) const
+{
+    const auto found = Actions.find(name);
+    if (found == Actions.end())
+        throw std::logic_error("No menu item " + std::string(name));
+    return *found->second;
 }
 
 QAction* TFormMain::Action(std::string_view name) const
@@ -485,6 +496,8 @@ void TFormMain::BuildEditMenu(QMenu* target, QMenu* source)
             action->deleteLater();
     }
     CopyMenuEntries(target, source, 1);
+    EditMenuSource = source;
+    PrepareMenuShortcuts();
 }
 
 void TFormMain::CopyMenuEntries(QMenu* target, QMenu* source, int level)
@@ -513,10 +526,10 @@ void TFormMain::CopyMenuEntries(QMenu* target, QMenu* source, int level)
             copy->setCheckable(original->isCheckable());
             copy->setChecked(original->isChecked());
             target->addAction(copy);
-            // The copy runs its source's handler as the source would.
+            // The copy runs what its source runs, as the source would.
             connect(copy, &QAction::triggered, this,
-                [this, copy, source = QPointer<QAction>(original), handler = item.Handler](
-                    bool checked) { RunMenuItem(copy, checked, handler, source.data()); });
+                [this, copy, source = QPointer<QAction>(original)](
+                    bool checked) { RunMenuItem(copy, checked, source.data()); });
         }
         copy->setObjectName(name);
         copy->setEnabled(original->isEnabled());
@@ -537,15 +550,14 @@ void TFormMain::UpdateMenuStates()
     const bool treeShown = !PanelTree->isHidden();
     const bool articleUsable = Article->isEnabled() && articleShown;
     const bool treeUsable = VisualTree->isEnabled() && treeShown;
-    const std::pair<QStringList, bool> fileItems[] = {
-        { { "&File", "&Export", "&Article" }, articleUsable },
-        { { "&File", "&Import", "Into &Article", "Te&xt file" }, articleUsable },
-        { { "&File", "&Export", "Sub&tree" }, treeUsable },
-        { { "&File", "&Import", "Into &Tree" }, treeUsable },
+    const std::pair<const char*, bool> fileItems[] = {
+        { "MenuExportArticle", articleUsable },
+        { "MenuFileImportArticle", articleUsable },
+        { "MenuExportSubtree", treeUsable },
+        { "MenuImportIntoTree", treeUsable },
     };
-    for (const auto& [captions, enabled] : fileItems)
-        if (QAction* item = MainMenuItem(captions))
-            item->setEnabled(enabled);
+    for (const auto& [name, enabled] : fileItems)
+        Item(name).setEnabled(enabled);
     // The other search modes are never disabled; the drop-down follows the menu.
     const std::tuple<const char*, const char*, bool> searchModes[] = {
         { "MenuSearchAllNodeTitles", "PopupSearchAllNodes", treeShown },
@@ -554,35 +566,64 @@ void TFormMain::UpdateMenuStates()
         { "MenuSearchSubtreeArticles", "PopupSearchSubtreeArticles", articleShown },
     };
     for (const auto& [menuItem, dropDownItem, enabled] : searchModes) {
-        QAction* item = Action(menuItem);
-        QAction* twin = Action(dropDownItem);
-        if (!item || !twin)
+        QAction& item = Item(menuItem);
+        item.setEnabled(enabled);
+        Item(dropDownItem).setEnabled(item.isEnabled());
+    }
+}
+
+namespace {
+
+int KeyOf(const QKeyEvent& key)
+{
+    if (key.key() == 0 || key.key() == Qt::Key_unknown)
+        return 0;
+    return QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())).toCombined();
+}
+
+} // namespace
+
+void TFormMain::PrepareMenuShortcuts()
+{
+    MenuShortcuts.clear();
+    for (QAction* top : menuBar()->actions()) {
+        if (!top->menu())
             continue;
-        item->setEnabled(enabled);
-        twin->setEnabled(item->isEnabled());
+        ForEachMenuItem(top->menu(), [this](QAction* action) {
+            if (!action->shortcut().isEmpty())
+                MenuShortcuts[action->shortcut()[0].toCombined()].push_back(action);
+        });
     }
 }
 
 bool TFormMain::IsMenuShortcut(const QKeyEvent& key) const
 {
-    if (key.key() == 0 || key.key() == Qt::Key_unknown)
+    const auto found = MenuShortcuts.find(KeyOf(key));
+    if (found == MenuShortcuts.end())
         return false;
-    const QKeySequence pressed(
-        QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
-    bool found = false;
-    for (QAction* top : menuBar()->actions()) {
-        if (!top->menu())
-            continue;
-        ForEachMenuItem(top->menu(), [&](QAction* action) {
-            if (!found && action->isEnabled() && action->isVisible()
-                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
-                found = true;
-        });
-    }
-    return found;
+    return std::any_of(found->second.cbegin(), found->second.cend(),
+        [](const QAction* action) { return action->isEnabled() && action->isVisible(); });
 }
 
 void TFormMain::GuardMenuShortcuts(QWidget* widget)
 {
-    widget->installEventFilter(new TMenuShortcutGuard(*this, widget));
+    if (!MenuShortcutGuard)
+        MenuShortcutGuard = new TMenuShortcutGuard(this, [this](QWidget* watched, QKeyEvent& key) {
+            if (!IsMenuShortcut(key))
+                return false;
+            MenuShortcutPressed(watched, key);
+            return true;
+        });
+    widget->installEventFilter(MenuShortcutGuard);
+}
+
+// A key that runs a shortcut of the main menu never reaches the editor as a key press, but the
+// key rule applies to it as to any other key.
+void TFormMain::MenuShortcutPressed(QWidget* widget, QKeyEvent& key)
+{
+    if (widget == Article)
+        RunCommand([&] {
+            Article1KeyDown(key);
+            ShowModifiedState();
+        });
 }

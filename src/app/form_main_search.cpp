@@ -74,33 +74,10 @@ private:
 
 void TFormMain::ConnectSearchActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "ButtonSearchClick", &TFormMain::ButtonSearchClick },
-        { "PopupFindAgainClick", &TFormMain::PopupFindAgainClick },
-        { "StartSearch1Click", &TFormMain::StartSearch1Click },
-        { "EnterSearchWindow1Click", &TFormMain::EnterSearchWindow1Click },
-        { "ButtonCaseSensitiveClick", &TFormMain::ButtonCaseSensitiveClick },
-        { "MenuCaseSensitiveClick", &TFormMain::MenuCaseSensitiveClick },
-        { "PopupSearchAllNodesClick", &TFormMain::PopupSearchAllNodesClick },
-        { "PopupSearchAllArticlesClick", &TFormMain::PopupSearchAllArticlesClick },
-        { "SearchSubtreeNodesClick", &TFormMain::SearchSubtreeNodesClick },
-        { "SearchSubtreeArticlesClick", &TFormMain::SearchSubtreeArticlesClick },
-        { "MenuSearchSubtreeArticlesAndNodesClick",
-            &TFormMain::MenuSearchSubtreeArticlesAndNodesClick },
-        { "MenuSearchAllArticlesandNodesClick", &TFormMain::MenuSearchAllArticlesandNodesClick },
-        { "PopupSearchAllArticlesAndNodesClick", &TFormMain::PopupSearchAllArticlesAndNodesClick },
-        { "PopupSearchArticleClick", &TFormMain::PopupSearchArticleClick },
-        { "SubtreeNodesandArticles1Click", &TFormMain::SubtreeNodesandArticles1Click },
-        { "PopupMenuSearchSubtreeClick", &TFormMain::PopupMenuSearchSubtreeClick },
-        { "PopupMenuSearchSubtreeNodeTitlesClick",
-            &TFormMain::PopupMenuSearchSubtreeNodeTitlesClick },
-        { "Searcharticle1Click", &TFormMain::Searcharticle1Click },
-    };
-    BindHandlers(bindings);
-    StartSearch1 = Action("StartSearch1");
-    MenuSearchAgain = Action("MenuSearchAgain");
-    ToolbarButton971 = Action("ToolbarButton971");
-    MenuCaseSensitive = Action("MenuCaseSensitive");
+    StartSearch1 = &Item("StartSearch1");
+    MenuSearchAgain = &Item("MenuSearchAgain");
+    ToolbarButton971 = &Item("ToolbarButton971");
+    MenuCaseSensitive = &Item("MenuCaseSensitive");
 
     const auto keys = [this](const QKeyEvent& key) {
         bool consumed = false;
@@ -358,12 +335,11 @@ void TFormMain::MenuCaseSensitiveClick()
 void TFormMain::SyncSearchMode()
 {
     for (const TSearchModeItems& items : kSearchModes) {
-        QAction* item = Action(items.MenuItem);
-        if (!item || !item->isChecked())
+        if (!Item(items.MenuItem).isChecked())
             continue;
-        QAction* dropDownItem = Action(items.DropDownItem);
-        ToolbarSearch->setWindowTitle(dropDownItem->text());
-        dropDownItem->setChecked(true);
+        QAction& dropDownItem = Item(items.DropDownItem);
+        ToolbarSearch->setWindowTitle(dropDownItem.text());
+        dropDownItem.setChecked(true);
         SearchState.SearchType = static_cast<std::uint8_t>(items.Mode);
         return;
     }
@@ -371,7 +347,7 @@ void TFormMain::SyncSearchMode()
 
 void TFormMain::SelectSearchMode(int mode)
 {
-    Action(ModeItems(mode).MenuItem)->setChecked(true);
+    Item(ModeItems(mode).MenuItem).setChecked(true);
     SyncSearchMode();
     GoToSearchCombo();
 }

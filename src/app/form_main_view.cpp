@@ -22,34 +22,6 @@
 
 void TFormMain::ConnectViewActions()
 {
-    static const THandlerBinding bindings[] = {
-        { "OnMenuEnter", &TFormMain::OnMenuEnter },
-        { "MenuViewClick", &TFormMain::MenuViewClick },
-        { "ButtonShowTreeAndArticleClick", &TFormMain::ButtonShowTreeAndArticleClick },
-        { "ButtonShowTreeClick", &TFormMain::ButtonShowTreeClick },
-        { "ButtonShowArticleClick", &TFormMain::ButtonShowArticleClick },
-        { "MenuToolbarFileClick", &TFormMain::MenuToolbarFileClick },
-        { "MenuToolbarTreeEditClick", &TFormMain::MenuToolbarTreeEditClick },
-        { "MenuToolbarArticleEditClick", &TFormMain::MenuToolbarArticleEditClick },
-        { "MenuToolbarViewClick", &TFormMain::MenuToolbarViewClick },
-        { "MenuToolbarSearchClick", &TFormMain::MenuToolbarSearchClick },
-        { "PopupToolbarTreeEditClick", &TFormMain::PopupToolbarTreeEditClick },
-        { "PopupToolbarArticleEditClick", &TFormMain::PopupToolbarArticleEditClick },
-        { "ToolbarFileClose", &TFormMain::ToolbarFileClose },
-        { "ToolbarArticleEditClose", &TFormMain::ToolbarArticleEditClose },
-        { "ToolbarTreeEditClose", &TFormMain::ToolbarTreeEditClose },
-        { "ToolbarViewClose", &TFormMain::ToolbarViewClose },
-        { "ToolbarSearchClose", &TFormMain::ToolbarSearchClose },
-        { "MenuViewStatusbarClick", &TFormMain::MenuViewStatusbarClick },
-        { "MenuArticleTabClick", &TFormMain::MenuArticleTabClick },
-        { "MenuTreeShowHintsClick", &TFormMain::MenuTreeShowHintsClick },
-        { "MenuTreeFontClick", &TFormMain::MenuTreeFontClick },
-        { "BackgroundColor1Click", &TFormMain::BackgroundColor1Click },
-        { "MenuArticleFontClick", &TFormMain::MenuArticleFontClick },
-        { "Backgroundcolor2Click", &TFormMain::Backgroundcolor2Click },
-        { "MenuVornellFontClick", &TFormMain::MenuVornellFontClick },
-    };
-    BindHandlers(bindings);
     connect(Splitter, &QSplitter::splitterMoved, this, Guarded(&TFormMain::SplitterMoved));
 }
 

@@ -1,6 +1,16 @@
 #include "app/menu_layout.h"
 
+#include "app/form_main.h"
+
+#include <algorithm>
 #include <utility>
+
+// Binding a command: declare its handler in form_main.h, define it in the file of its area
+// (form_main_tree.cpp, form_main_search.cpp, form_main_io.cpp, form_main_print.cpp,
+// form_main_links.cpp, form_main_file.cpp), and put its member into every entry that names it
+// here, e.g. .Click("MenuOpenClick") becomes .Click(&TFormMain::MenuOpenClick); then take the
+// name off the list in tst_menu_layout's unboundHandlers. A handler is void() or, to learn which
+// item ran it, void(QAction*). A handler still given by its name does nothing.
 
 namespace vornell {
 
@@ -20,7 +30,7 @@ public:
         E.Shortcut = std::move(shortcut);
         return *this;
     }
-    TItem& Click(std::string handler)
+    TItem& Click(TCommand handler)
     {
         E.Handler = std::move(handler);
         return *this;
@@ -76,7 +86,7 @@ TMenuEntry Separator(int tag = 0)
     return entry;
 }
 
-TToolButtonEntry Button(std::string name, std::string hint, std::string handler)
+TToolButtonEntry Button(std::string name, std::string hint, TCommand handler)
 {
     TToolButtonEntry button;
     button.Name = std::move(name);
@@ -86,11 +96,20 @@ TToolButtonEntry Button(std::string name, std::string hint, std::string handler)
 }
 
 TToolButtonEntry ToggleButton(
-    std::string name, std::string hint, std::string handler, int group = RadioNone)
+    std::string name, std::string hint, TCommand handler, int group = RadioNone)
 {
     TToolButtonEntry button = Button(std::move(name), std::move(hint), std::move(handler));
     button.Toggle = true;
     button.RadioGroup = group;
+    return button;
+}
+
+// A button that is the QAction of the menu item named item: it runs the item's command, and its
+// enabled state and check mark are the item's.
+TToolButtonEntry ItemButton(std::string name, std::string hint, std::string item)
+{
+    TToolButtonEntry button = Button(std::move(name), std::move(hint), TCommand());
+    button.Item = std::move(item);
     return button;
 }
 
@@ -105,11 +124,11 @@ TToolButtonEntry ToolSeparator()
 std::vector<TMenuEntry> FileMenu()
 {
     return {
-        TItem("", "&New").Click("MenuCloseClick"),
-        TItem("", "&Open").Click("MenuOpenClick"),
+        TItem("MenuNew", "&New").Click("MenuCloseClick"),
+        TItem("MenuOpen", "&Open").Click("MenuOpenClick"),
         // Its entries are the recent files, added at run time with MenuReopenClick.
         TItem("", "&Reopen").Sub({}),
-        TItem("", "&Save").Key("Ctrl+S").Click("MenuSaveClick"),
+        TItem("MenuSave", "&Save").Key("Ctrl+S").Click(&TFormMain::MenuSaveClick),
         TItem("", "Save &as").Click("MenuSaveAsClick"),
         TItem("", "&Close").Click("MenuCloseClick"),
         TItem("", "&Backup to").Click("MenuBackupToClick"),
@@ -117,9 +136,10 @@ std::vector<TMenuEntry> FileMenu()
             .Sub({
                 TItem("", "Into &Article")
                     .Sub({
-                        TItem("", "Te&xt file").Click("MenuFileImportArticleClick"),
+                        TItem("MenuFileImportArticle", "Te&xt file")
+                            .Click("MenuFileImportArticleClick"),
                     }),
-                TItem("", "Into &Tree")
+                TItem("MenuImportIntoTree", "Into &Tree")
                     .Sub({
                         TItem("", "&Vornell file").Click("MenuFileImportTreeClick"),
                         TItem("", "&Comma Separated file").Click("csvfile1Click"),
@@ -128,12 +148,12 @@ std::vector<TMenuEntry> FileMenu()
             }),
         TItem("", "&Export")
             .Sub({
-                TItem("", "&Article")
+                TItem("MenuExportArticle", "&Article")
                     .Sub({
                         TItem("", "As &text file").Click("MenuFileExportArticleAsTextFileClick"),
                         TItem("", "As &HTML file").Click("AsHTMLfile1Click"),
                     }),
-                TItem("", "Sub&tree")
+                TItem("MenuExportSubtree", "Sub&tree")
                     .Sub({
                         TItem("", "As Vorn&ell file")
                             .Click("MenuFileExportSubtreeAsVornellFileClick"),
@@ -154,7 +174,7 @@ std::vector<TMenuEntry> FileMenu()
                     }),
             }),
         TItem("", "Printer set&up").Click("Pr1Click"),
-        TItem("", "E&xit").Click("MenuExitClick"),
+        TItem("MenuExit", "E&xit").Click(&TFormMain::MenuExitClick),
     };
 }
 
@@ -162,28 +182,28 @@ std::vector<TMenuEntry> SearchModeItems()
 {
     return {
         TItem("MenuSearchSubtreeArticlesAndNodes", "Subtree")
-            .Click("MenuSearchSubtreeArticlesAndNodesClick")
+            .Click(&TFormMain::MenuSearchSubtreeArticlesAndNodesClick)
             .Radio(RadioSearchMode),
         TItem("MenuSearchAllArticlesandNodes", "Total Tree")
-            .Click("MenuSearchAllArticlesandNodesClick")
+            .Click(&TFormMain::MenuSearchAllArticlesandNodesClick)
             .Radio(RadioSearchMode),
         Separator(),
         TItem("MenuSearchSubtreeArticles", "&Subtree Articles")
-            .Click("SearchSubtreeArticlesClick")
+            .Click(&TFormMain::SearchSubtreeArticlesClick)
             .Radio(RadioSearchMode),
         TItem("MenuSearchAllArticles", "&All articles")
-            .Click("PopupSearchAllArticlesClick")
+            .Click(&TFormMain::PopupSearchAllArticlesClick)
             .Radio(RadioSearchMode),
         Separator(),
         TItem("MenuSearchSubtreeNodeTitles", "&Subtree nodes")
-            .Click("SearchSubtreeNodesClick")
+            .Click(&TFormMain::SearchSubtreeNodesClick)
             .Radio(RadioSearchMode, true),
         TItem("MenuSearchAllNodeTitles", "&All nodes")
-            .Click("PopupSearchAllNodesClick")
+            .Click(&TFormMain::PopupSearchAllNodesClick)
             .Radio(RadioSearchMode),
         Separator(),
         TItem("MenuSearchArticle", "&Current Article")
-            .Click("PopupSearchArticleClick")
+            .Click(&TFormMain::PopupSearchArticleClick)
             .Radio(RadioSearchMode),
     };
 }
@@ -191,13 +211,19 @@ std::vector<TMenuEntry> SearchModeItems()
 std::vector<TMenuEntry> SearchMenu()
 {
     return {
-        TItem("StartSearch1", "&Start Search").Key("Ctrl+F").Click("StartSearch1Click"),
+        TItem("StartSearch1", "&Start Search").Key("Ctrl+F").Click(&TFormMain::StartSearch1Click),
         // Enabled only after a search has found something.
-        TItem("MenuSearchAgain", "Search again").Key("F3").Click("PopupFindAgainClick").Disabled(),
-        TItem("EnterSearchWindow1", "&Enter Search Text").Click("EnterSearchWindow1Click"),
+        TItem("MenuSearchAgain", "Search again")
+            .Key("F3")
+            .Click(&TFormMain::PopupFindAgainClick)
+            .Disabled(),
+        TItem("EnterSearchWindow1", "&Enter Search Text")
+            .Click(&TFormMain::EnterSearchWindow1Click),
         Separator(),
         TItem("", "Search &Mode").Sub(SearchModeItems()),
-        TItem("MenuCaseSensitive", "&Case sensitive").Click("MenuCaseSensitiveClick").Check(false),
+        TItem("MenuCaseSensitive", "&Case sensitive")
+            .Click(&TFormMain::MenuCaseSensitiveClick)
+            .Check(false),
     };
 }
 
@@ -227,24 +253,26 @@ std::vector<TMenuEntry> OptionsMenu()
     return {
         TItem("", "&Tree")
             .Sub({
-                TItem("MenuTreeFont", "&Font").Click("MenuTreeFontClick"),
-                TItem("BackgroundColor1", "&Background Color").Click("BackgroundColor1Click"),
+                TItem("MenuTreeFont", "&Font").Click(&TFormMain::MenuTreeFontClick),
+                TItem("BackgroundColor1", "&Background Color")
+                    .Click(&TFormMain::BackgroundColor1Click),
                 // Checked in the window; the stored value (false when missing) replaces it at
                 // start.
                 TItem("MenuTreeShowHints", "&Show Hints")
-                    .Click("MenuTreeShowHintsClick")
+                    .Click(&TFormMain::MenuTreeShowHintsClick)
                     .Check(true),
             }),
         TItem("", "&Article")
             .Sub({
-                TItem("MenuArticleFont", "&Font").Click("MenuArticleFontClick"),
-                TItem("Backgroundcolor2", "&Background color").Click("Backgroundcolor2Click"),
+                TItem("MenuArticleFont", "&Font").Click(&TFormMain::MenuArticleFontClick),
+                TItem("Backgroundcolor2", "&Background color")
+                    .Click(&TFormMain::Backgroundcolor2Click),
                 TItem("MenuArticleAllowTabs", "Allow &Tabs")
                     .Hint(
                         "If checked, the tab key is used for inserting tabs, ctrl-tab is used for "
                         "switching to the tree. If not checked, tabs are used for switching and "
                         "ctrl-tab for inserting tab characters.")
-                    .Click("MenuArticleAllowTabsClick")
+                    .Click(&TFormMain::MenuArticleAllowTabsClick)
                     .Check(true),
             }),
         TItem("", "&Printer")
@@ -254,13 +282,15 @@ std::vector<TMenuEntry> OptionsMenu()
             }),
         TItem("", "Vorn&ell")
             .Sub({
-                TItem("", "&Save automatically on exit").Click("MenuSaveOnExitClick").Check(false),
+                TItem("MenuSaveOnExit", "&Save automatically on exit")
+                    .Click("MenuSaveOnExitClick")
+                    .Check(false),
                 TItem("MenuMinimizetoTray", "Show icon in System &Tray")
                     .Click("MenuMinimizetoTrayClick")
                     .Check(false),
                 TItem("MenuVornellFont", "&Font")
                     .Hint("Font settings for the search window and the article title")
-                    .Click("MenuVornellFontClick"),
+                    .Click(&TFormMain::MenuVornellFontClick),
                 TItem("", "IME Mode").Sub(ImeModeItems()),
             }),
     };
@@ -271,37 +301,46 @@ std::vector<TMenuEntry> ViewMenu()
     return {
         TItem("MenuViewTreeAndArticle", "Tree and Article")
             .Key("F10")
-            .Click("MenuViewClick")
+            .Click(&TFormMain::MenuViewClick)
             .Radio(RadioViewMode, true),
-        TItem("MenuViewTree", "Tree only").Key("F11").Click("MenuViewClick").Radio(RadioViewMode),
+        TItem("MenuViewTree", "Tree only")
+            .Key("F11")
+            .Click(&TFormMain::MenuViewClick)
+            .Radio(RadioViewMode),
         TItem("MenuViewArticle", "Article only")
             .Key("F12")
-            .Click("MenuViewClick")
+            .Click(&TFormMain::MenuViewClick)
             .Radio(RadioViewMode),
         Separator(),
         TItem("MenuToolbars", "&Toolbars")
             .Sub({
-                TItem("MenuToolbarFile", "File").Click("MenuToolbarFileClick").Check(true),
+                TItem("MenuToolbarFile", "File")
+                    .Click(&TFormMain::MenuToolbarFileClick)
+                    .Check(true),
                 TItem("MenuToolbarTreeEdit", "Tree Edit")
-                    .Click("MenuToolbarTreeEditClick")
+                    .Click(&TFormMain::MenuToolbarTreeEditClick)
                     .Check(true),
                 TItem("MenuToolbarArticleEdit", "Article Edit")
-                    .Click("MenuToolbarArticleEditClick")
+                    .Click(&TFormMain::MenuToolbarArticleEditClick)
                     .Check(true),
-                TItem("MenuToolbarView", "View").Click("MenuToolbarViewClick").Check(true),
-                TItem("MenuToolbarSearch", "Search").Click("MenuToolbarSearchClick").Check(false),
+                TItem("MenuToolbarView", "View")
+                    .Click(&TFormMain::MenuToolbarViewClick)
+                    .Check(true),
+                TItem("MenuToolbarSearch", "Search")
+                    .Click(&TFormMain::MenuToolbarSearchClick)
+                    .Check(false),
             }),
         TItem("Statusbars1", "&Info bars")
             .Sub({
                 TItem("MenuViewStatusbar", "&Status bar")
-                    .Click("MenuViewStatusbarClick")
+                    .Click(&TFormMain::MenuViewStatusbarClick)
                     .Check(true),
                 TItem("MenuArticleTab", "&Article-title tab")
-                    .Click("MenuArticleTabClick")
+                    .Click(&TFormMain::MenuArticleTabClick)
                     .Check(true),
             }),
         Separator(),
-        TItem("MenuWrap", "&Wrap text").Key("Ctrl+W").Click("MenuWrapClick").Check(true),
+        TItem("MenuWrap", "&Wrap text").Key("Ctrl+W").Click(&TFormMain::MenuWrapClick).Check(true),
         Separator(),
         TItem("Options1", "&Options").Sub(OptionsMenu()),
         TItem("MenuKeepOnTop", "&Keep on top").Click("MenuKeepOnTopClick").Check(false),
@@ -322,11 +361,11 @@ std::vector<TMenuEntry> HelpMenu()
 std::vector<TMenuEntry> BuildMainMenu()
 {
     return {
-        TItem("", "&File").Sub(FileMenu()),
-        TItem("MenuEdit", "&Edit").Click("OnMenuEnter").Sub({}),
-        TItem("", "&Search").Click("OnMenuEnter").Sub(SearchMenu()),
-        TItem("", "&View").Click("OnMenuEnter").Sub(ViewMenu()),
-        TItem("", "&Help").Click("OnMenuEnter").Sub(HelpMenu()),
+        TItem("MenuFile", "&File").Sub(FileMenu()),
+        TItem("MenuEdit", "&Edit").Click(&TFormMain::OnMenuEnter).Sub({}),
+        TItem("", "&Search").Click(&TFormMain::OnMenuEnter).Sub(SearchMenu()),
+        TItem("", "&View").Click(&TFormMain::OnMenuEnter).Sub(ViewMenu()),
+        TItem("", "&Help").Click(&TFormMain::OnMenuEnter).Sub(HelpMenu()),
     };
 }
 
@@ -336,9 +375,10 @@ std::vector<TMenuEntry> BuildPopupTree()
         TItem("", "&Search")
             .MenuOnly()
             .Sub({
-                TItem("", "Subtree").Click("SubtreeNodesandArticles1Click"),
-                TItem("", "Subtree Articles only").Click("PopupMenuSearchSubtreeClick"),
-                TItem("", "Subtree Nodes only").Click("PopupMenuSearchSubtreeNodeTitlesClick"),
+                TItem("", "Subtree").Click(&TFormMain::SubtreeNodesandArticles1Click),
+                TItem("", "Subtree Articles only").Click(&TFormMain::PopupMenuSearchSubtreeClick),
+                TItem("", "Subtree Nodes only")
+                    .Click(&TFormMain::PopupMenuSearchSubtreeNodeTitlesClick),
             }),
         Separator(TagMenuOnly),
         // The keys in these captions belong to the tree's key handler, not to the items.
@@ -446,32 +486,38 @@ std::vector<TMenuEntry> BuildPopupTree()
 std::vector<TMenuEntry> BuildPopupArticle()
 {
     return {
-        TItem("PopupArticleUndo", "&Undo last edit").Key("Ctrl+Z").Click("PopupArticleUndoClick"),
+        TItem("PopupArticleUndo", "&Undo last edit")
+            .Key("Ctrl+Z")
+            .Click(&TFormMain::PopupArticleUndoClick),
         Separator(),
-        TItem("PopupArticleCut", "Cu&t").Key("Ctrl+X").Click("PopupArticleCutClick"),
-        TItem("PopupArticleCopy", "&Copy").Key("Ctrl+C").Click("PopupArticleCopyClick"),
-        TItem("PopupArticlePaste", "&Paste").Key("Ctrl+V").Click("PopupArticlePasteClick"),
+        TItem("PopupArticleCut", "Cu&t").Key("Ctrl+X").Click(&TFormMain::PopupArticleCutClick),
+        TItem("PopupArticleCopy", "&Copy").Key("Ctrl+C").Click(&TFormMain::PopupArticleCopyClick),
+        TItem("PopupArticlePaste", "&Paste")
+            .Key("Ctrl+V")
+            .Click(&TFormMain::PopupArticlePasteClick),
         TItem("PopupArticleDelete", "&Delete")
             .Key("Ctrl+Shift+Del")
-            .Click("PopupArticleDeleteClick"),
+            .Click(&TFormMain::PopupArticleDeleteClick),
         TItem("ArticlePopupSelectAll", "Select &all")
             .Key("Ctrl+A")
-            .Click("ArticlePopupSelectAllClick"),
+            .Click(&TFormMain::ArticlePopupSelectAllClick),
         TItem("PopupMenuAutomaticPaste", "Automatic paste")
-            .Click("PopupMenuAutomaticPasteClick")
+            .Click(&TFormMain::PopupMenuAutomaticPasteClick)
             .Check(false)
             .MenuOnly(),
         Separator(TagMenuOnly),
-        TItem("Searcharticle1", "&Search article").Click("Searcharticle1Click").MenuOnly(),
+        TItem("Searcharticle1", "&Search article")
+            .Click(&TFormMain::Searcharticle1Click)
+            .MenuOnly(),
         TItem("Goto1", "&Go to")
             .Sub({
                 TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click("HyperlinkClick"),
                 TItem("PopupArticleGotoStart", "&Start")
                     .Key("Ctrl+Home")
-                    .Click("PopupArticleGotoStartClick"),
+                    .Click(&TFormMain::PopupArticleGotoStartClick),
                 TItem("PopupArticleGotoEnd", "&End")
                     .Key("Ctrl+End")
-                    .Click("PopupArticleGotoEndClick"),
+                    .Click(&TFormMain::PopupArticleGotoEndClick),
             }),
         Separator(),
         TItem("PopupArticleInsert", "&Insert")
@@ -479,29 +525,30 @@ std::vector<TMenuEntry> BuildPopupArticle()
                 TItem("InsertHyperlinktoFile", "Hyperlink to &File")
                     .Key("Ctrl+Shift+F")
                     .Click("InsertHyperlinktoFileClick"),
-                TItem("Date1", "&Date").Key("Ctrl+Shift+D").Click("Date1Click"),
-                TItem("Time1", "&Time").Key("Ctrl+Shift+T").Click("Time1Click"),
+                TItem("Date1", "&Date").Key("Ctrl+Shift+D").Click(&TFormMain::Date1Click),
+                TItem("Time1", "&Time").Key("Ctrl+Shift+T").Click(&TFormMain::Time1Click),
                 TItem("Dateandtime1", "D&ate and time")
                     .Key("Ctrl+Shift+J")
-                    .Click("Dateandtime1Click"),
+                    .Click(&TFormMain::Dateandtime1Click),
             }),
         TItem("PopupArticleFormat", "&Format")
             .Sub({
-                TItem("PopupUndoFormat", "&Undo last format").Click("PopupUndoFormatClick"),
+                TItem("PopupUndoFormat", "&Undo last format")
+                    .Click(&TFormMain::PopupUndoFormatClick),
                 Separator(),
                 TItem("Spacesatstartofline1", "Remove Spaces and returns")
                     .Key("Ctrl+Shift+2")
-                    .Click("Spacesatstartofline1Click"),
+                    .Click(&TFormMain::Spacesatstartofline1Click),
                 TItem("PopupLeadingSpaces", "Remove &Leading spaces")
                     .Key("Ctrl+Shift+1")
-                    .Click("PopupLeadingSpacesClick"),
+                    .Click(&TFormMain::PopupLeadingSpacesClick),
                 Separator(),
                 TItem("ToUpperCase1", "To Upper Case")
                     .Key("Ctrl+Shift+U")
-                    .Click("ToUpperCase1Click"),
+                    .Click(&TFormMain::ToUpperCase1Click),
                 TItem("ToLowerCase1", "To Lower Case")
                     .Key("Ctrl+Shift+L")
-                    .Click("ToLowerCase1Click"),
+                    .Click(&TFormMain::ToLowerCase1Click),
             }),
     };
 }
@@ -511,11 +558,11 @@ std::vector<TMenuEntry> BuildPopupArticle()
 std::vector<TMenuEntry> BuildPopupToolbars()
 {
     return {
-        TItem("", "&File").Click("MenuToolbarFileClick").Check(false),
-        TItem("", "&Article Edit").Click("PopupToolbarArticleEditClick").Check(false),
-        TItem("", "&Tree Edit").Click("PopupToolbarTreeEditClick").Check(false),
-        TItem("", "&View").Click("MenuToolbarViewClick").Check(false),
-        TItem("", "&Search").Click("MenuToolbarSearchClick").Check(false),
+        TItem("", "&File").Click(&TFormMain::MenuToolbarFileClick).Check(false),
+        TItem("", "&Article Edit").Click(&TFormMain::PopupToolbarArticleEditClick).Check(false),
+        TItem("", "&Tree Edit").Click(&TFormMain::PopupToolbarTreeEditClick).Check(false),
+        TItem("", "&View").Click(&TFormMain::MenuToolbarViewClick).Check(false),
+        TItem("", "&Search").Click(&TFormMain::MenuToolbarSearchClick).Check(false),
     };
 }
 
@@ -523,28 +570,28 @@ std::vector<TMenuEntry> BuildDropDownSearch()
 {
     return {
         TItem("PopupSearchSubtreeArticlesAndNodes", "Search Subtree")
-            .Click("MenuSearchSubtreeArticlesAndNodesClick")
+            .Click(&TFormMain::MenuSearchSubtreeArticlesAndNodesClick)
             .Radio(RadioDropDownSearch),
         TItem("PopupSearchAllArticlesAndNodes", "Search Total Tree")
-            .Click("PopupSearchAllArticlesAndNodesClick")
+            .Click(&TFormMain::PopupSearchAllArticlesAndNodesClick)
             .Radio(RadioDropDownSearch),
         Separator(),
         TItem("PopupSearchSubtreeArticles", "Search Subtree Articles")
-            .Click("SearchSubtreeArticlesClick")
+            .Click(&TFormMain::SearchSubtreeArticlesClick)
             .Radio(RadioDropDownSearch),
         TItem("PopupSearchAllArticles", "Search All Articles")
-            .Click("PopupSearchAllArticlesClick")
+            .Click(&TFormMain::PopupSearchAllArticlesClick)
             .Radio(RadioDropDownSearch),
         Separator(),
         TItem("PopupSearchSubtreeNodes", "Search Subtree Nodes")
-            .Click("SearchSubtreeNodesClick")
+            .Click(&TFormMain::SearchSubtreeNodesClick)
             .Radio(RadioDropDownSearch, true),
         TItem("PopupSearchAllNodes", "Search All Nodes")
-            .Click("PopupSearchAllNodesClick")
+            .Click(&TFormMain::PopupSearchAllNodesClick)
             .Radio(RadioDropDownSearch),
         Separator(),
         TItem("PopupSearchArticle", "Search Article")
-            .Click("PopupSearchArticleClick")
+            .Click(&TFormMain::PopupSearchArticleClick)
             .Radio(RadioDropDownSearch),
     };
 }
@@ -565,24 +612,27 @@ std::vector<TMenuEntry> BuildTrayMenu()
 
 std::vector<TToolbarEntry> BuildToolbars()
 {
-    TToolbarEntry file { "ToolbarFile", "File", false, 0, "MenuToolbarFile", "ToolbarFileClose",
+    TToolbarEntry file { "ToolbarFile", "File", false, 0, "MenuToolbarFile",
+        &TFormMain::ToolbarFileClose,
         {
-            Button("", "New", "MenuCloseClick"),
-            Button("", "Open", "MenuOpenClick"),
-            Button("", "Save (Ctrl+S)", "MenuSaveClick"),
+            ItemButton("", "New", "MenuNew"),
+            ItemButton("", "Open", "MenuOpen"),
+            ItemButton("", "Save (Ctrl+S)", "MenuSave"),
             Button("", "Print", "ButtonPrintClick"),
         } };
-    // Each button runs the article menu command of the same name.
+    // Each button is the article menu item of the same name, but for Copy: the refresh tick
+    // enables the button only while the editor has the focus, and the item must stay enabled for
+    // Ctrl+C in the editor.
     TToolbarEntry articleEdit { "ToolbarArticleEdit", "Article Edit", false, 0,
-        "MenuToolbarArticleEdit", "ToolbarArticleEditClose",
+        "MenuToolbarArticleEdit", &TFormMain::ToolbarArticleEditClose,
         {
-            Button("ButtonCut", "Cut", "PopupArticleCutClick"),
-            Button("ButtonCopy", "Copy", "PopupArticleCopyClick"),
-            Button("ButtonPaste", "Paste", "PopupArticlePasteClick"),
-            Button("ButtonDelete", "Delete", "PopupArticleDeleteClick"),
+            ItemButton("ButtonCut", "Cut", "PopupArticleCut"),
+            Button("ButtonCopy", "Copy", &TFormMain::PopupArticleCopyClick),
+            ItemButton("ButtonPaste", "Paste", "PopupArticlePaste"),
+            ItemButton("ButtonDelete", "Delete", "PopupArticleDelete"),
         } };
     TToolbarEntry treeEdit { "ToolbarTreeEdit", "Tree Edit", false, 0, "MenuToolbarTreeEdit",
-        "ToolbarTreeEditClose",
+        &TFormMain::ToolbarTreeEditClose,
         {
             Button("ButtonInsertBefore", "Insert node before", "ButtonInsertBeforeClick"),
             Button("ButtonInsertAfter", "Insert node after (Enter)", "ButtonInsertAfterClick"),
@@ -590,18 +640,23 @@ std::vector<TToolbarEntry> BuildToolbars()
             Button("ButtonDeleteNode", "Delete node (Del)", "ButtonDeleteNodeClick"),
             Button("ButtonSortSubtree", "Sort subtree (Ctrl+Shift+S)", "ButtonSortSubtreeClick"),
         } };
-    // The view buttons' down state follows the view items at every refresh tick.
-    TToolbarEntry view { "ToolbarView", "View", false, 0, "MenuToolbarView", "ToolbarViewClose",
+    // The view buttons run commands of their own; their down state follows the view items at the
+    // refresh tick.
+    TToolbarEntry view { "ToolbarView", "View", false, 0, "MenuToolbarView",
+        &TFormMain::ToolbarViewClose,
         {
-            ToggleButton("", "Show both tree and article (F10)", "ButtonShowTreeAndArticleClick",
+            ToggleButton("", "Show both tree and article (F10)",
+                &TFormMain::ButtonShowTreeAndArticleClick, RadioViewButtons),
+            ToggleButton(
+                "", "Show tree only (F11)", &TFormMain::ButtonShowTreeClick, RadioViewButtons),
+            ToggleButton("", "Show article only (F12)", &TFormMain::ButtonShowArticleClick,
                 RadioViewButtons),
-            ToggleButton("", "Show tree only (F11)", "ButtonShowTreeClick", RadioViewButtons),
-            ToggleButton("", "Show article only (F12)", "ButtonShowArticleClick", RadioViewButtons),
             ToolSeparator(),
-            ToggleButton("ButtonWordWrap", "Toggle wordwrap", "MenuWrapClick"),
+            ItemButton("ButtonWordWrap", "Toggle wordwrap", "MenuWrap"),
         } };
 
-    TToolButtonEntry search = Button("ButtonSearch", "Start Search (ctrl-F)", "ButtonSearchClick");
+    TToolButtonEntry search
+        = Button("ButtonSearch", "Start Search (ctrl-F)", &TFormMain::ButtonSearchClick);
     search.Kind = "dropdown";
     search.DropDownMenu = "DropDownSearch";
     TToolButtonEntry label;
@@ -613,12 +668,15 @@ std::vector<TToolbarEntry> BuildToolbars()
     combo.Name = "ComboTextToSearch";
     combo.Kind = "combo";
     combo.Width = 194;
+    // Find Again is not the menu item: the item is disabled until a search has found something,
+    // the button is not. The case switch runs a command of its own, which the item mirrors.
     TToolbarEntry searchBar { "ToolbarSearch", "Search", true, 1, "MenuToolbarSearch",
-        "ToolbarSearchClose",
+        &TFormMain::ToolbarSearchClose,
         {
             search,
-            Button("ToolbarButton971", "Find Again (F3)", "PopupFindAgainClick"),
-            ToggleButton("ButtonCaseSensitive", "Case sensitive", "ButtonCaseSensitiveClick"),
+            Button("ToolbarButton971", "Find Again (F3)", &TFormMain::PopupFindAgainClick),
+            ToggleButton(
+                "ButtonCaseSensitive", "Case sensitive", &TFormMain::ButtonCaseSensitiveClick),
             label,
             combo,
             ToolSeparator(),
@@ -679,13 +737,49 @@ const std::vector<TPopupMenuEntry>& PopupMenuLayouts()
 {
     // UpdateMenuStates runs when any of them but the tray menu opens.
     static const std::vector<TPopupMenuEntry> layouts = {
-        { "PopupTree", "OnMenuEnter", &PopupTreeLayout() },
-        { "PopupArticle", "OnMenuEnter", &PopupArticleLayout() },
-        { "PopupToolbars", "OnMenuEnter", &PopupToolbarsLayout() },
-        { "DropDownSearch", "OnMenuEnter", &DropDownSearchLayout() },
-        { "PopupMenuTray", "", &TrayMenuLayout() },
+        { "PopupTree", &TFormMain::OnMenuEnter, &PopupTreeLayout() },
+        { "PopupArticle", &TFormMain::OnMenuEnter, &PopupArticleLayout() },
+        { "PopupToolbars", &TFormMain::OnMenuEnter, &PopupToolbarsLayout() },
+        { "DropDownSearch", &TFormMain::OnMenuEnter, &DropDownSearchLayout() },
+        { "PopupMenuTray", {}, &TrayMenuLayout() },
     };
     return layouts;
+}
+
+namespace {
+
+void CollectUnbound(const TCommand& command, std::vector<std::string>& names)
+{
+    if (!command.Bound() && !command.Unbound.empty())
+        names.push_back(command.Unbound);
+}
+
+void CollectUnbound(const std::vector<TMenuEntry>& entries, std::vector<std::string>& names)
+{
+    for (const TMenuEntry& entry : entries) {
+        CollectUnbound(entry.Handler, names);
+        CollectUnbound(entry.Children, names);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> UnboundHandlers()
+{
+    std::vector<std::string> names;
+    CollectUnbound(MainMenuLayout(), names);
+    for (const TPopupMenuEntry& popup : PopupMenuLayouts()) {
+        CollectUnbound(popup.OpenHandler, names);
+        CollectUnbound(*popup.Items, names);
+    }
+    for (const TToolbarEntry& toolbar : ToolbarLayout()) {
+        CollectUnbound(toolbar.CloseHandler, names);
+        for (const TToolButtonEntry& button : toolbar.Buttons)
+            CollectUnbound(button.Handler, names);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name)

@@ -1,13 +1,46 @@
 #pragma once
 
 // Every menu, context menu and toolbar of the main window as plain data. The main window builds
-// its QMenus, QActions and QToolBars from these tables; nothing here depends on Qt.
+// its QMenus, QActions and QToolBars from these tables; this header needs no Qt header.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QAction;
+class TFormMain;
+
 namespace vornell {
+
+// What a table entry runs: a handler of the main window, bound by its member pointer so that a
+// misspelt handler does not build, or the name of a handler not written yet, which does nothing.
+// A handler may take the QAction that ran it (for an Edit menu copy, the item it copies).
+struct TCommand
+{
+    using TPlain = void (TFormMain::*)();
+    using TWithItem = void (TFormMain::*)(QAction*);
+
+    TCommand() = default;
+    TCommand(TPlain plain)
+        : Plain(plain)
+    {
+    }
+    TCommand(TWithItem withItem)
+        : WithItem(withItem)
+    {
+    }
+    TCommand(const char* unbound)
+        : Unbound(unbound)
+    {
+    }
+
+    bool Bound() const { return Plain || WithItem; }
+    bool None() const { return !Bound() && Unbound.empty(); }
+
+    TPlain Plain = nullptr;
+    TWithItem WithItem = nullptr;
+    std::string Unbound; // the handler's name while it has no member
+};
 
 // Radio groups. Menu items and toolbar buttons of one group exclude each other.
 enum TRadioGroup : int {
@@ -28,7 +61,7 @@ struct TMenuEntry
     std::string Caption; // exactly as shown, with its "&" marks; "-" for a separator
     std::string Shortcut; // Qt portable text, e.g. "Ctrl+Shift+Del"; empty for none
     std::string Hint; // status tip; empty for none
-    std::string Handler; // the click handler's name; empty when none is given
+    TCommand Handler; // the click handler; none when none is given
     bool Checkable = false; // carries a check mark; the handlers set it themselves
     bool Checked = false; // the initial check mark
     int RadioGroup = RadioNone;
@@ -45,7 +78,9 @@ struct TToolButtonEntry
 {
     std::string Name; // empty when it has none
     std::string Hint; // tooltip, exactly as shown
-    std::string Handler; // the click handler's name; empty when none is given
+    TCommand Handler; // the click handler; none when none is given
+    // The menu item whose QAction the button is: the button then has no handler of its own.
+    std::string Item;
     bool Toggle = false; // stays down or up after a click
     int RadioGroup = RadioNone;
     bool Separator = false;
@@ -63,7 +98,7 @@ struct TToolbarEntry
     bool InitiallyFloating = false; // not docked in the default layout
     int DockRow = 0; // row of Dock971 in the default layout, or its home row when floating
     std::string MenuItem; // the item under View > "&Toolbars" that says whether it is wanted
-    std::string CloseHandler; // runs when its close box is clicked
+    TCommand CloseHandler; // runs when its close box is clicked
     std::vector<TToolButtonEntry> Buttons;
 };
 
@@ -71,7 +106,7 @@ struct TToolbarEntry
 struct TPopupMenuEntry
 {
     std::string Name;
-    std::string OpenHandler;
+    TCommand OpenHandler;
     const std::vector<TMenuEntry>* Items = nullptr;
 };
 
@@ -87,6 +122,9 @@ const std::vector<TMenuEntry>& TrayMenuLayout();
 const std::vector<TToolbarEntry>& ToolbarLayout();
 // PopupTree, PopupArticle, PopupToolbars, DropDownSearch and PopupMenuTray.
 const std::vector<TPopupMenuEntry>& PopupMenuLayouts();
+
+// The names of the handlers the tables give that are not written yet, sorted, each once.
+std::vector<std::string> UnboundHandlers();
 
 // The entry of that name anywhere below entries, or nullptr; an empty name finds nothing.
 const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name);

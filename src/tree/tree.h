@@ -74,7 +74,8 @@ public:
 
     // Tree files. LoadFromFile adds the file's content as a new subtree: last child of attach,
     // or last top-level node when there is none; when there is none the document takes the
-    // file's encoding. SaveToFile writes node's subtree.
+    // file's encoding. The new top node is titled after the file (TitleFromFileName in the
+    // document's encoding). SaveToFile writes node's subtree.
     void LoadFromFile(const std::string& fileName, TTreeNode* attach);
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;

@@ -135,11 +135,16 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
 {
     if (IsBlank(fileName))
         return;
-    TTreeNode* top = Nodes.AddChild(attach, StripExtension(ExtractFileName(fileName)));
+    TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
     const std::int64_t baseLevel = top->Level();
     const TMappedFile file(fileName);
-    if (!attach)
-        Encoding = DetectEncoding(file.Bytes());
+    if (!attach) {
+        const TTextEncoding encoding = DetectEncoding(file.Bytes());
+        if (encoding != Encoding) {
+            Encoding = encoding;
+            Nodes.SetText(top, TitleFromFileName(fileName, Encoding));
+        }
+    }
     {
         TUpdateScope update(Nodes);
         TTreeReader reader(file.Bytes());

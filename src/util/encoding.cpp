@@ -95,6 +95,18 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t pos, char32_t& cp)
     return length;
 }
 
+// The Windows-1252 byte of a code point; none when the code page lacks it.
+std::optional<char> Windows1252Byte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == cp)
+            return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view bytes)
@@ -156,20 +168,33 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
         if (length == 0)
             return std::nullopt;
         pos += length;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.push_back(static_cast<char>(cp));
+        const std::optional<char> byte = Windows1252Byte(cp);
+        if (!byte)
+            return std::nullopt;
+        out.push_back(*byte);
+    }
+    return out;
+}
+
+std::string Utf8ToEncodingLossy(std::string_view bytes, TTextEncoding encoding)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        char32_t cp;
+        const std::size_t length = DecodeUtf8(bytes, pos, cp);
+        if (length == 0) {
+            out.push_back('?');
+            ++pos;
             continue;
         }
-        bool found = false;
-        for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-            if (kHighControls[i] == cp) {
-                out.push_back(static_cast<char>(0x80 + i));
-                found = true;
-                break;
-            }
+        if (encoding == TTextEncoding::Utf8) {
+            out.append(bytes.substr(pos, length));
+        } else {
+            out.push_back(Windows1252Byte(cp).value_or('?'));
         }
-        if (!found)
-            return std::nullopt;
+        pos += length;
     }
     return out;
 }

@@ -24,6 +24,10 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // empty.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
+// Reads bytes as UTF-8 and writes them in encoding, never failing: each byte that is not part of
+// a valid UTF-8 sequence, and each character the encoding lacks, becomes "?".
+std::string Utf8ToEncodingLossy(std::string_view bytes, TTextEncoding encoding);
+
 // The Unicode code point of one Windows-1252 byte.
 char32_t Windows1252CodePoint(unsigned char byte);
 

@@ -24,4 +24,9 @@ std::string ExtractFileDir(std::string_view path)
     return std::string(path.substr(0, slash));
 }
 
+std::string TitleFromFileName(std::string_view path, TTextEncoding encoding)
+{
+    return Utf8ToEncodingLossy(StripExtension(ExtractFileName(path)), encoding);
+}
+
 } // namespace vornell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/encoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,11 @@ std::string ExtractFileName(std::string_view path);
 // The part before the last '/' (without it); empty when there is none; "/" for a file in the
 // root directory.
 std::string ExtractFileDir(std::string_view path);
+
+// The title a node gets from a file's name (the root of an opened file, the top node of an import,
+// the nodes of a text import): the name without directory and extension, read as UTF-8 and written
+// in the document's encoding, so that taking it never converts the document. Bytes that are no
+// valid UTF-8, and characters the encoding lacks, become "?".
+std::string TitleFromFileName(std::string_view path, TTextEncoding encoding);
 
 } // namespace vornell

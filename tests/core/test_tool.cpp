@@ -83,6 +83,20 @@ TEST_F(ToolTest, SaveAndImportTree)
         "1\tTulips\tPlant in October\\r\\nBuy bulbs\\r\\n\n");
 }
 
+// The root's title from the file name is taken as the window takes it, in the document's
+// encoding.
+TEST_F(ToolTest, SaveTitlesTheRootInTheDocumentEncoding)
+{
+    const std::string in = (Dir / "caf\xc3\xa9.qxt").string();
+    const std::string record = "<node>\r\nx\r\n0\r\nK\xe4se\r\n\r\n<end node> 5P9i0s8y19Z\r\n";
+    WriteBytes(in, "<qx-Vornell version 0.9>\r\n" + record);
+    const std::string out = (Dir / "out.qxt").string();
+    EXPECT_EQ(Tool(Dir, { "save", in, out }).Code, 0);
+    std::string expected = ReadBytes(in);
+    expected.replace(expected.find("\r\nx\r\n"), 5, "\r\ncaf\xe9\r\n");
+    EXPECT_EQ(ReadBytes(out), expected);
+}
+
 TEST_F(ToolTest, FailuresWriteNoOutput)
 {
     const std::string out = (Dir / "none.qxt").string();

@@ -313,6 +313,25 @@ TEST(TreeFileEncoding, Windows1252FileRoundTripsByteForByte)
     EXPECT_EQ(ReadBytes(dir / "cp1252.qxt"), original);
 }
 
+// The root's title from a name the code page cannot hold must not move the document to UTF-8:
+// the article's bytes are written back as they were read.
+TEST(TreeFileEncoding, Windows1252FileUnderACjkNameKeepsItsBytes)
+{
+    TTempDir dir;
+    const std::string name = "\xe6\x97\xa5\xe8\xa8\x98";
+    const std::string original = H + Record("r", "0", "K\xe4se\r\n\r\n");
+    WriteBytes(dir / (name + ".qxt"), original);
+    TDoc doc;
+    doc.Tree.LoadFromFile((dir / (name + ".qxt")).string(), nullptr);
+    EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Windows1252);
+    EXPECT_EQ(Dump(doc.Tree), "?? [K\xe4se\\r\\n]\n");
+    doc.Tree.LoadFromFile((dir / (name + ".qxt")).string(), doc.Nodes.GetFirstNode());
+    EXPECT_EQ(doc.Nodes.GetFirstNode()->getFirstChild()->Text(), "??");
+    doc.Tree.SaveToFile((dir / "out.qxt").string(), doc.Nodes.GetFirstNode());
+    EXPECT_EQ(ReadBytes(dir / "out.qxt"),
+        H + Record("??", "0", "K\xe4se\r\n\r\n") + Record("??", "1", "K\xe4se\r\n\r\n"));
+}
+
 TEST(TreeFileEncoding, Utf8FileIsUtf8AndImportsKeepTheDocumentEncoding)
 {
     TTempDir dir;

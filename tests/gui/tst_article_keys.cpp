@@ -310,10 +310,7 @@ private slots:
         QVERIFY(fixture.Start());
         TFormMain& window = fixture.Form();
         // A stand-in whose effect shows that the handler of that name ran.
-        static const TFormMain::THandlerBinding stub[] = {
-            { "HyperlinkClick", &TFormMain::ArticlePopupSelectAllClick },
-        };
-        window.BindHandlers(stub);
+        window.SetCommand(window.Item("Hyperlink1"), &TFormMain::ArticlePopupSelectAllClick);
         QVERIFY(!window.Article->textCursor().hasSelection());
         QTest::mouseClick(
             window.Article->viewport(), Qt::RightButton, Qt::ControlModifier, QPoint(30, 40));

@@ -293,6 +293,38 @@ private slots:
         }
     }
 
+    // A button that runs its menu item's command is that item: enabled state and check mark
+    // cannot differ between the two.
+    void buttonsAreTheirMenuItems()
+    {
+        TWindowFixture fixture;
+        TFormMain& window = *fixture.Window;
+        // Each toolbar's button at that place, and the item it is.
+        const std::tuple<QToolBar*, qsizetype, const char*> shared[] = {
+            { window.ToolbarFile, 0, "MenuNew" },
+            { window.ToolbarFile, 1, "MenuOpen" },
+            { window.ToolbarFile, 2, "MenuSave" },
+            { window.ToolbarArticleEdit, 0, "PopupArticleCut" },
+            { window.ToolbarArticleEdit, 2, "PopupArticlePaste" },
+            { window.ToolbarArticleEdit, 3, "PopupArticleDelete" },
+            { window.ToolbarView, 4, "MenuWrap" },
+        };
+        for (const auto& [bar, place, item] : shared)
+            QCOMPARE(bar->actions().at(place), &window.Item(item));
+        QCOMPARE(window.ButtonWordWrap, window.MenuWrap);
+        QCOMPARE(window.ButtonCut, &window.Item("PopupArticleCut"));
+        QCOMPARE(window.MenuSaveOnExit, &window.Item("MenuSaveOnExit"));
+        // The item keeps its caption and shortcut, the button shows the hint.
+        QAction& save = window.Item("MenuSave");
+        QCOMPARE(save.text(), QStringLiteral("&Save"));
+        QCOMPARE(save.shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(save.toolTip(), QStringLiteral("Save (Ctrl+S)"));
+        QVERIFY(!window.MenuFile->toolTipsVisible());
+        // Copy and Find Again have rules of their own for the button.
+        QVERIFY(window.ButtonCopy != &window.Item("PopupArticleCopy"));
+        QVERIFY(&window.Item("ToolbarButton971") != &window.Item("MenuSearchAgain"));
+    }
+
     void firstTickShowsCheckedToolbars_data()
     {
         QTest::addColumn<QStringList>("switched");
@@ -678,14 +710,60 @@ private slots:
         // The copies are snapshots that run their source's handler.
         window.Action("PopupArticleCopy")->setEnabled(false);
         QVERIFY(articleCopy->isEnabled());
-        static const TFormMain::THandlerBinding stand_in[] = {
-            { "PopupArticleCopyClick", &TFormMain::MenuViewStatusbarClick },
-        };
-        window.BindHandlers(stand_in);
+        window.SetCommand(window.Item("PopupArticleCopy"), &TFormMain::MenuViewStatusbarClick);
         articleCopy->trigger();
         QVERIFY(!window.MenuViewStatusbar->isChecked());
         window.BuildEditMenu(window.MenuEdit, window.PopupArticle);
         QVERIFY(!window.Action("edit_PopupArticleCopy")->isEnabled());
+    }
+
+    // Opening the menu bar from the keyboard moves Qt's focus to the bar; the window's focus is
+    // still the editor's, and so is the Edit menu.
+    void altEInTheEditorShowsTheArticleCommands()
+    {
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        window.TimerUI->stop();
+        QVERIFY(Activate(window));
+        QVERIFY(Focus(window.Article));
+        const QStringList articleMenu = MirroredCaptions(window.PopupArticle,
+            { "Automatic paste", "&Search article" }, { "Automatic paste" }, {});
+
+        QTest::keyClick(window.Article, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(window.MenuEdit->isVisible());
+        QCOMPARE(Lines(window.MenuEdit->actions()), articleMenu);
+        QVERIFY(window.Action("edit_PopupArticleFormat"));
+        QTest::keyClick(window.MenuEdit, Qt::Key_Escape);
+        QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+        QTRY_VERIFY(window.Article->hasFocus());
+        QCOMPARE(Lines(window.MenuEdit->actions()), articleMenu);
+    }
+
+    // A notebook of one node leaves the caret in the editor: the Edit menu and its shortcuts are
+    // the article's from the start.
+    void oneNodeNotebookStartsWithTheArticleMenu()
+    {
+        const QString path = WriteFile(Files.filePath(QStringLiteral("single.qxt")),
+            "<qx-Vornell version 0.9>\r\n<node>\r\nsingle\r\n0\r\nOnly text\r\n\r\n"
+            "<end node> 5P9i0s8y19Z\r\n");
+        TWindowFixture fixture({ path });
+        TFormMain& window = *fixture.Window;
+        // The load comes once the window is active, as it does on a desktop.
+        window.TimerStartup->stop();
+        QSignalSpy started(&window, &TFormMain::StartupFinished);
+        window.show();
+        QVERIFY(Activate(window));
+        window.TimerUI->stop();
+        window.TimerStartup->start();
+        QVERIFY(started.wait(5000));
+        QTRY_VERIFY(window.Article->hasFocus());
+        QCOMPARE(Lines(window.MenuEdit->actions()),
+            MirroredCaptions(window.PopupArticle, { "Automatic paste", "&Search article" },
+                { "Automatic paste" }, {}));
+        // Ctrl+A is the article's Select all, not the tree's Expand.
+        QTest::keyClick(window.Article, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(window.Article->SelectedText(), QStringLiteral("Only text\n"));
     }
 
     // UpdateMenuStates runs whenever one of the listed menus opens, and not for "&File".

@@ -124,8 +124,8 @@ private slots:
             ForEachEntry(*menu, [](const TMenuEntry& entry, int) {
                 const char* what = entry.Caption.c_str();
                 if (IsSeparator(entry)) {
-                    QVERIFY2(entry.Name.empty() && entry.Handler.empty() && entry.Shortcut.empty(),
-                        what);
+                    QVERIFY2(
+                        entry.Name.empty() && entry.Handler.None() && entry.Shortcut.empty(), what);
                     QVERIFY2(!entry.Submenu && entry.Children.empty(), what);
                 }
                 QVERIFY2(entry.Submenu || entry.Children.empty(), what);
@@ -165,6 +165,89 @@ private slots:
             QVERIFY(checked.count(group));
             QCOMPARE(checked[group], 1);
         }
+    }
+
+    // The handlers the tables name that are not written yet; each does nothing when its item
+    // runs. Binding one (its member in the table) takes its name off this list; a name misspelt
+    // in the table shows here.
+    void unboundHandlers()
+    {
+        const QStringList expected = {
+            "AsHTMLfile1Click",
+            "ButtonAddChildClick",
+            "ButtonDeleteNodeClick",
+            "ButtonInsertAfterClick",
+            "ButtonInsertBeforeClick",
+            "ButtonPrintClick",
+            "ButtonSortSubtreeClick",
+            "Close1Click",
+            "Collapseonelevel1Click",
+            "Collapseonelevel2Click",
+            "Collapsetotaltree1Click",
+            "CopynodeFullpath1Click",
+            "Draganddrop1Click",
+            "Expandonelevel1Click",
+            "Expandonelevel2Click",
+            "Fromclipboard1Click",
+            "HyperlinkClick",
+            "InsertHyperlinktoFileClick",
+            "InsertsiblingnodeBeforeClick",
+            "InsertsiblingnodeafterClick",
+            "Maximize1Click",
+            "MenuAboutClick",
+            "MenuBackupToClick",
+            "MenuCloseClick",
+            "MenuCollapseTotalSubtreeClick",
+            "MenuExpandTotalSubtreeClick",
+            "MenuExportSubtreeHTMLClick",
+            "MenuFileExportArticleAsTextFileClick",
+            "MenuFileExportSubtreeAsTextFileClick",
+            "MenuFileExportSubtreeAsVornellFileClick",
+            "MenuFileImportArticleClick",
+            "MenuFileImportTreeClick",
+            "MenuFilePrintArticleClick",
+            "MenuFilePrintSubtreeNodesClick",
+            "MenuFilePrinterClick",
+            "MenuFilePrinterFontClick",
+            "MenuIMEModeClick",
+            "MenuKeepOnTopClick",
+            "MenuMinimizetoTrayClick",
+            "MenuOpenClick",
+            "MenuSaveAsClick",
+            "MenuSaveOnExitClick",
+            "MenuSortSubtreeAlphabeticallyClick",
+            "MenuSortTotalTreeClick",
+            "MenuTreeInsertDateClick",
+            "MenuTreeInsertDateandTimeClick",
+            "MenuTreeInsertTimeClick",
+            "Minimize1Click",
+            "Moveallchildrenonelevelup1Click",
+            "Movesiblingsright1Click",
+            "Nodes1Click",
+            "PopupDeleteNodeClick",
+            "PopupMenuTreeMoveDownClick",
+            "PopupMenuTreeMoveLeftClick",
+            "PopupMenuTreeMoveRightClick",
+            "PopupMenuTreeMoveUpClick",
+            "PopupTrayBackupClick",
+            "PopupTraySaveClick",
+            "PopupTreeAddNodeClick",
+            "PopupTreeCopyClick",
+            "PopupTreeEditClick",
+            "Pr1Click",
+            "Programstatistics1Click",
+            "Restore1Click",
+            "Statistics1Click",
+            "csvfile1Click",
+        };
+        QStringList unbound;
+        for (const std::string& name : UnboundHandlers())
+            unbound << Q(name);
+        for (const QString& name : unbound)
+            QVERIFY2(expected.contains(name), qPrintable(name + " is unbound"));
+        for (const QString& name : expected)
+            QVERIFY2(unbound.contains(name), qPrintable(name + " is bound: take it off the list"));
+        QCOMPARE(unbound, expected);
     }
 
     // The refresh tick pairs toolbar i with entry i of PopupToolbars and with its "&Toolbars" item.
