@@ -1,5 +1,6 @@
 #include "app/form_main.h"
 
+#include "app/article_keys.h"
 #include "app/article_text.h"
 #include "app/command_scope.h"
 #include "app/tree_model.h"
@@ -297,7 +298,8 @@ void TFormMain::EnterSearchWindow1Click()
 
 bool TFormMain::ComboTextToSearchKeyPress(const QKeyEvent& key)
 {
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+    // The character the key types: 13 for Enter, also on the keypad.
+    if (key.text() != QStringLiteral("\r"))
         return false;
     ButtonSearchClick();
     return true;
@@ -306,7 +308,8 @@ bool TFormMain::ComboTextToSearchKeyPress(const QKeyEvent& key)
 bool TFormMain::ComboTextToSearchKeyDown(const QKeyEvent& key)
 {
     // F4 would open the list of earlier texts.
-    return key.key() == Qt::Key_F4;
+    constexpr int keyF4 = VirtualKey::F1 + 3;
+    return VirtualKeyCode(key) == keyF4;
 }
 
 void TFormMain::AddSearchHistory()
