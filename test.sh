@@ -6,7 +6,7 @@
 #   VORNELL_FAST=1 ./test.sh   skip the format check and the sanitizer run
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
-vornell_install "${VORNELL_PACKAGES[@]}" clang-format
+vornell_install "${VORNELL_PACKAGES[@]}" clang-format poppler-utils
 cd "$VORNELL_ROOT"
 
 if [ -z "${VORNELL_FAST:-}" ]; then

@@ -1,5 +1,6 @@
 #include "app/article_editor.h"
 
+#include "app/article_layout.h"
 #include "app/article_text.h"
 
 #include <QContextMenuEvent>
@@ -26,6 +27,12 @@ QString WithLineFeeds(QString text)
 TArticleEditor::TArticleEditor(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+    auto* text = new QTextDocument(this);
+    auto* layout = new TArticleLayout(text);
+    layout->setPaintDevice(viewport());
+    text->setDocumentLayout(layout);
+    text->setDefaultFont(font());
+    setDocument(text);
 }
 
 qsizetype TArticleEditor::TextLength() const

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
+class QDialog;
 class QPrinter;
 
 enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -40,10 +42,17 @@ public:
         = 0;
     // The chosen file's full path; none when cancelled.
     virtual std::optional<QString> OpenFileName(const TFileDialogRequest& request) = 0;
+    // One or more existing files, in the order the dialog lists them; none when cancelled.
+    virtual std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFileName(const TFileDialogRequest& request) = 0;
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    // The font dialog listing the fonts a printer can print.
+    virtual std::optional<QFont> ChoosePrinterFont(const QFont& initial) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
-    // True when the user confirmed the printer set-up.
+    // The system's print dialog as the printer set-up: printer (or a PDF file), paper and
+    // orientation. True when the user confirmed it.
     virtual bool PrinterSetup(QPrinter& printer) = 0;
     virtual void Beep() = 0;
+    // Shows one of the program's own dialogs modally until it closes.
+    virtual void ShowModal(QDialog& dialog) = 0;
 };

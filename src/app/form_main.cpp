@@ -3,6 +3,7 @@
 #include "app/command_scope.h"
 #include "app/line_printer.h"
 #include "app/path_names.h"
+#include "app/plain_text.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -16,13 +17,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -42,19 +43,6 @@ static void LoadImageResources()
 {
     Q_INIT_RESOURCE(resources);
 }
-
-namespace {
-
-// A file of that name is there (a directory is not a file).
-bool FileExists(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    const QFileInfo info(name);
-    return info.exists() && !info.isDir();
-}
-
-} // namespace
 
 TFormMain::TFormMain(
     IDialogs& dialogs, TQXRegistry& programRegistry, QStringList parameters, QWidget* parent)
@@ -132,6 +120,8 @@ void TFormMain::CreateControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    // Status texts carry paths and titles, which are never markup.
+    StatusPanel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar);
 
@@ -150,6 +140,9 @@ void TFormMain::CreateControls()
     TreeSaveDialog.Filter = QStringLiteral("qx-tree files|*.qxt");
     TreeSaveDialog.DefaultExtension = QStringLiteral("qxt");
     TreeSaveDialog.ConfirmOverwrite = true;
+    TreeOpenDialog.Title = QStringLiteral("Open qx-Vornell file");
+    TreeOpenDialog.Filter = TreeSaveDialog.Filter;
+    TreeOpenDialog.DefaultExtension = TreeSaveDialog.DefaultExtension;
 }
 
 // The menu items and buttons are connected as they are built; these are the other signals.
@@ -157,6 +150,14 @@ void TFormMain::ConnectActions()
 {
     connect(TimerUI, &QTimer::timeout, this, Guarded(&TFormMain::TimerUITimer));
     connect(TimerStartup, &QTimer::timeout, this, Guarded(&TFormMain::TimerStartupTimer));
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool mayAsk = manager.allowsInteraction();
+        const bool goOn = QueryEndSession(mayAsk);
+        if (mayAsk)
+            manager.release();
+        if (!goOn)
+            manager.cancel();
+    });
     ConnectViewActions();
     ConnectArticleActions();
     ConnectSearchActions();
@@ -203,60 +204,19 @@ void TFormMain::FormCreate()
     }
 }
 
-// The window group of the stored settings, as far as this window has its controls yet. A
-// damaged value ends the group, keeping the defaults of what follows it.
-void TFormMain::ReadWindowSettings()
-{
-    bool saveOnExit = false;
-    ReadSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"), saveOnExit);
-    MenuSaveOnExit->setChecked(saveOnExit);
-    int paneWidth = 0;
-    if (ReadSettingInteger(
-            *Registry, SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), paneWidth))
-        TreePaneWidth = std::max(paneWidth, PanelTree->minimumWidth());
-}
-
-void TFormMain::LoadSettings()
-{
-    RecentFiles->Capacity = 8;
-    ArticleNode = nullptr;
-    BackupDir.clear();
-    IgnoreErrors([this] {
-        BackupDir = QStringLiteral("\\");
-        ReadSettingString(
-            *Registry, SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
-    });
-    UndoFormatLines->clear();
-    ArticleHadFocus = false;
-}
-
-void TFormMain::SaveSettings()
-{
-    TimerUI->stop();
-    ProgramRegistry.WriteIntegerAt(
-        SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
-    WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"),
-        MenuSaveOnExit->isChecked());
-    ProgramRegistry.WriteStringAt(
-        SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
-    if (TTreeNode* selected = Selected()) {
-        const std::size_t position = Nodes.AbsoluteIndex(selected);
-        ProgramRegistry.WriteIntegerAt(SettingsKey::Tree, QStringLiteral("SelectedNode"),
-            static_cast<int>(std::min<std::size_t>(position, INT_MAX)));
-    } else {
-        ProgramRegistry.DeleteValueAt(SettingsKey::Tree, QStringLiteral("SelectedNode"));
-    }
-    ProgramRegistry.WriteStringAt(SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
-    Registry->Flush();
-    ProgramRegistry.Flush();
-}
-
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (FirstShow) {
         FirstShow = false;
+        if (WantedOuterSize) {
+            const QSize outer = *WantedOuterSize;
+            WantedOuterSize.reset();
+            resize(outer - (frameGeometry().size() - geometry().size()));
+        }
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
+        if (TaskbarButtonHidden())
+            KeepOffTaskbar(*this);
         RunCommand([this] { FormShow(); });
     }
 }
@@ -286,13 +246,9 @@ void TFormMain::TimerStartupTimer()
 {
     TimerStartup->stop();
     Tray->SetIcon(windowIcon());
-    Tray->SetNotifyHandler([this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            showNormal();
-            raise();
-            activateWindow();
-        }
-    });
+    Tray->SetNotifyHandler(
+        [this](QSystemTrayIcon::ActivationReason reason) { TrayNotify(reason); });
+    Tray->SetContextMenu(PopupMenuTray);
     if (ReadTrayOption())
         Tray->ShowIcon();
     LetPendingEventsRun();
@@ -310,6 +266,17 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             name += QLatin1Char(' ');
         name += parameters[i];
     }
+    // Why the start-up file could not be read; it stays in the status bar once loading is over.
+    QString unread;
+    const auto open = [&](const QString& path) {
+        try {
+            OpenStartupFile(path);
+        } catch (const std::exception& error) {
+            unread = QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+                + ErrorText(error);
+            throw;
+        }
+    };
     {
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
@@ -317,15 +284,15 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
         if (FileExists(name)) {
             // The full path, as the caption shows it; "LastFile" then stays valid when the program
             // is started from another folder.
-            IgnoreErrors([&] { OpenStartupFile(QFileInfo(name).absoluteFilePath()); });
+            IgnoreErrors([&] { open(AbsoluteFilePath(name)); });
         } else {
-            IgnoreErrors([this] {
+            IgnoreErrors([&] {
                 QString last;
                 if (!ReadSettingString(
                         *Registry, SettingsKey::FilesList, QStringLiteral("LastFile"), last)
                     || !FileExists(last))
                     return;
-                OpenStartupFile(last);
+                open(last);
                 int position = 0;
                 if (ReadSettingInteger(
                         *Registry, SettingsKey::Tree, QStringLiteral("SelectedNode"), position)
@@ -334,6 +301,8 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
             });
         }
     }
+    if (!unread.isEmpty())
+        ShowStatus(unread, QString());
     FollowFocusedPane();
     emit StartupFinished();
 }
@@ -350,10 +319,16 @@ void TFormMain::OpenTreeFile(const QString& path)
     Tree->ClearTree();
     setWindowTitle(ApplicationTitle());
     ArticleNode = nullptr;
-    CurrentFileName = path;
+    // The document belongs to the file only once all of it has been read. What a failed read
+    // leaves stays to be seen or saved under another name; Save must not replace the file by it.
+    CurrentFileName.clear();
     Tree->LoadFromFile(FileSystemName(path), nullptr);
+    CurrentFileName = path;
     TabsArticles->setTabText(0, QString());
-    Article->clear();
+    // The reader's selection has shown the selected node's article already; a long article shown
+    // again would be laid out once more.
+    if (!ArticleNode || ArticleNode != Selected())
+        Article->clear();
     ArticleModified = false;
     TreeModified = false;
     const QString baseName = FileBaseName(path);
@@ -366,8 +341,9 @@ void TFormMain::OpenTreeFile(const QString& path)
         });
     }
     if (TTreeNode* selected = Selected()) {
-        TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
-        ShowArticleOf(selected);
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(selected->Text())));
+        if (selected != ArticleNode)
+            ShowArticleOf(selected);
     }
     ShowModifiedState();
 }

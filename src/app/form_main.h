@@ -14,10 +14,12 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +31,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -45,6 +48,7 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+class ICommandStarter;
 class TTree;
 } // namespace vornell
 
@@ -98,6 +102,8 @@ public:
     std::unique_ptr<TProgramStatistics> Statistics;
     std::unique_ptr<TRegistry> Registry;
     std::unique_ptr<TRegistry_StringList> RecentFiles;
+    // The printer that printing goes to and the printer set-up sets up; it outlives LinePrinter.
+    std::unique_ptr<QPrinter> SystemPrinter;
     std::unique_ptr<TLinePrinter> LinePrinter;
 
     // Start-up and shut-down (form_main.cpp)
@@ -114,16 +120,48 @@ public:
     static QString ApplicationTitle();
     static void SetApplicationTitle(const QString& title);
 
-    // Settings (form_main.cpp)
+    // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
+    void TrayNotify(QSystemTrayIcon::ActivationReason reason);
+    void RestoreFromTray();
+    void RestoreWindow();
+    void MaximizeWindow();
+    void Restore1Click();
+    void Minimize1Click();
+    void Maximize1Click();
+    void PopupTraySaveClick();
+    void PopupTrayBackupClick();
+    void Close1Click();
+    void MenuMinimizetoTrayClick();
+    void MenuKeepOnTopClick();
+    void Programstatistics1Click();
+    void MenuAboutClick();
+    void MenuIMEModeClick(QAction* sender);
+    // Gives the article editor the mode of the first checked "IME Mode" item.
+    void ApplyImeMode();
+
+    // Settings (form_main_settings.cpp)
     void LoadSettings();
     void SaveSettings();
 
     // File commands (form_main_file.cpp)
     bool QuerySaveChanges(const QString& question);
+    void MenuCloseClick();
+    void MenuOpenClick();
+    void MenuReopenClick(QAction* entry);
     void MenuSaveClick();
+    void MenuSaveAsClick();
     bool SaveFileAs();
+    void MenuBackupToClick();
+    void MenuFileImportTreeClick();
+    void MenuFileExportSubtreeAsVornellFileClick();
+    void MenuSaveOnExitClick();
     void SetReadOnlyMode(bool readOnly);
+    // Read-only: none of the file's write permission bits is set (also for root), or this user
+    // may not write it. A file that does not exist is an error.
     static bool IsFileReadOnly(const QString& path);
+    // The end of the desktop session: the close's question (asked when mayAsk) and the
+    // settings, without closing; false cancels the logout.
+    bool QueryEndSession(bool mayAsk);
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //
@@ -138,6 +176,9 @@ public:
     // The same, or an Edit menu copy by "edit_" + its source's name; nullptr when there is none.
     QAction* Action(std::string_view name) const;
     QMenu* Menu(std::string_view name) const;
+    // The "&Reopen" submenu of File and the "IME Mode" submenu of Options.
+    QMenu* ReopenMenu() const;
+    QMenu* ImeModeMenu() const;
     // A main-menu item by its captions from the menu bar down, e.g. { "&File", "E&xit" }.
     QAction* MainMenuItem(const QStringList& captions) const;
     // Makes item run command instead of its entry's handler; tests stand in for handlers so.
@@ -312,6 +353,46 @@ public:
     void ShowError(const QString& text);
     void ShowSearchResult(vornell::TTreeSearchRecord search);
 
+    // Hyperlinks (form_main_links.cpp)
+    void HyperlinkClick();
+    void CopynodeFullpath1Click();
+    void InsertHyperlinktoFileClick();
+    // The folder of the file chosen last for a hyperlink; empty the first time.
+    QString LastHyperlinkDir;
+    // What file links start their programs through; none for the desktop's own. Tests record.
+    vornell::ICommandStarter* CommandStarter = nullptr;
+
+    // Imports, exports and subtree statistics (form_main_io.cpp)
+    void csvfile1Click();
+    void MenuFileImportArticleClick();
+    void ImportTextIntoArticle();
+    void Nodes1Click();
+    void ImportTextFilesAsNodes();
+    void MenuFileExportArticleAsTextFileClick();
+    void MenuFileExportSubtreeAsTextFileClick();
+    void AsHTMLfile1Click();
+    void MenuExportSubtreeHTMLClick();
+    void Statistics1Click();
+    // The directories of the last text import into the article and of the last HTML export;
+    // LastImportTreeDir and LastExportTextDir serve the other imports and exports.
+    QString LastImportTextDir;
+    QString LastExportHtmlDir;
+
+    // Printing (form_main_print.cpp)
+    // The system's default printer until the printer set-up chooses another; made on first use.
+    QPrinter& CurrentPrinter();
+    void EnsurePrinter();
+    void PrintArticle();
+    void MenuFilePrintArticleClick();
+    void ButtonPrintClick();
+    // The four subtree print items share it: sender, the clicked item, says what is printed.
+    void MenuFilePrintSubtreeNodesClick(QAction* sender);
+    void MenuFilePrinterFontClick();
+    void MenuFilePrinterClick();
+    void Pr1Click();
+    // The printing font into the settings, when the printing component exists.
+    void SavePrinterFont();
+
     TTreeModel& Model() const { return *TreeModel; }
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
@@ -360,6 +441,8 @@ private:
     void ConnectViewActions();
     void ConnectArticleActions();
     void ConnectSearchActions();
+
+    class TLinkHost;
     // The shortcuts of the main menu by key, for IsMenuShortcut; made again with the Edit menu.
     void PrepareMenuShortcuts();
     // Lets the main menu's shortcuts win over the keys a widget would take for itself (the
@@ -371,6 +454,12 @@ private:
     void SetUpViewControls();
     // A font that stays as it is when the window's font changes.
     static QFont OwnFont(QFont font);
+    // The background and text colours that the colour commands and the stored settings set.
+    static QColor Background(const QWidget* widget);
+    static void SetBackground(QWidget* widget, const QColor& color);
+    static QColor TextColor(const QWidget* widget);
+    static void SetTextColor(QWidget* widget, const QColor& color);
+
     void SetToolbarFloating(QToolBar* bar, bool floating);
     // Runs a command under the error guard (no exception leaves a slot), counted in CommandDepth.
     bool RunCommand(const std::function<void()>& command);
@@ -383,6 +472,10 @@ private:
     // Title bytes for text, in the document's encoding.
     std::string EncodeTitle(const QString& title);
     void NoteConversion(bool converted);
+    // The document moved to UTF-8 since the user's last key or click: ShowModifiedState says so
+    // instead of the modified state, so that the note is not lost to the state shown right after.
+    bool ConversionNoted = false;
+    static QString ConversionNote() { return QStringLiteral("The document now uses UTF-8"); }
     void ForgetDeletedNode(vornell::TTreeNode* deleted);
     void MarkArticleModified();
     // The editor is entered or left when the window's focus moves to or from it, and the Edit
@@ -395,7 +488,12 @@ private:
     void ChangeSelectionCase(bool upper);
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
+    // Open and Reopen: the file being left goes to the recent files, the file opened comes off.
+    void ReplaceDocument(const QString& path, const QString& captionPrefix);
     void ReadWindowSettings();
+    // Sizes the window with its frame; the frame is known once the window is shown, when the
+    // size is applied again.
+    void SetOuterSize(const QSize& outer);
 
     std::map<std::string, QAction*, std::less<>> Actions;
     std::map<std::string, QMenu*, std::less<>> Menus;
@@ -424,7 +522,10 @@ private:
     std::unique_ptr<TTreeViewState> TreeViewState;
     QMetaObject::Connection SelectionHandler;
     TFileDialogRequest TreeSaveDialog;
+    TFileDialogRequest TreeOpenDialog;
     bool FirstShow = true;
+    // The outer size asked for before the window had a frame; none once applied.
+    std::optional<QSize> WantedOuterSize;
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;
     // Commands under way: the events a command lets run may start others inside it.

@@ -4,6 +4,7 @@
 #include "app/article_text.h"
 #include "app/command_scope.h"
 #include "app/date_time_text.h"
+#include "app/plain_text.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -49,6 +50,43 @@ protected:
 private:
     QEvent::Type Type;
     std::function<void(QEvent&)> Handler;
+};
+
+// Hands the user's key presses and mouse clicks to a handler before anything acts on them; it
+// goes with its parent. A key is seen as the shortcut check that comes before it, or as it reaches
+// its window; a click as it reaches its window, not as it is passed on from one widget to the next
+// once a widget has acted on it.
+class TUserInputHook : public QObject
+{
+public:
+    TUserInputHook(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , Handler(std::move(handler))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            Handler();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWindowType())
+                Handler();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> Handler;
 };
 
 bool ClipboardHasText()
@@ -100,6 +138,8 @@ void TFormMain::ConnectArticleActions()
     connect(Article, &TArticleEditor::TextRefused, this, [this] { Dialogs.Beep(); });
     ArticleFocusHandler
         = connect(qApp, &QApplication::focusChanged, this, Guarded(&TFormMain::FollowFocusedPane));
+    // The note of a move to UTF-8 stays until the user does something else.
+    new TUserInputHook(this, [this] { ConversionNoted = false; });
     TabsArticles->setMouseTracking(true);
     new TEventHook(TabsArticles, QEvent::MouseMove,
         [this](QEvent&) { RunCommand([this] { TabsArticlesMouseMove(); }); });
@@ -130,7 +170,7 @@ void TFormMain::VisualTreeChange()
         ShowModifiedState();
         return;
     }
-    TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
+    TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(node->Text())));
     // The edits belong to the node that was shown, not to the one selected now.
     StorePendingArticle();
     // A binding run from inside the store has shown its node already.
@@ -191,9 +231,11 @@ std::string TFormMain::EncodeTitle(const QString& title)
 
 void TFormMain::NoteConversion(bool converted)
 {
+    if (!converted)
+        return;
+    ConversionNoted = true;
     // No events run here: this is part of storing and binding, which nothing may interrupt.
-    if (converted)
-        SetStatusText(QStringLiteral("The document now uses UTF-8"), QString());
+    SetStatusText(ConversionNote(), QString());
 }
 
 void TFormMain::ForgetDeletedNode(TTreeNode* deleted)
@@ -241,7 +283,7 @@ void TFormMain::Article1Enter()
     BuildEditMenu(MenuEdit, PopupArticle);
     // A title changed in the tree reaches the tab here.
     if (TTreeNode* node = Selected())
-        TabsArticles->setTabText(0, DocumentCodec.Decode(node->Text()));
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(node->Text())));
 }
 
 void TFormMain::Article1Exit()
@@ -305,7 +347,7 @@ void TFormMain::TabsArticlesMouseMove()
 {
     TTreeNode* node = Selected();
     TabsArticles->setToolTip(
-        node && Tree ? DocumentCodec.Decode(Tree->GetNodePath(node)) : QString());
+        node && Tree ? HintText(DocumentCodec.Decode(Tree->GetNodePath(node))) : QString());
 }
 
 void TFormMain::UpdateArticleActions()

@@ -71,7 +71,9 @@ void TFormMain::ShowStatus(const QString& message, const QString& detail)
 
 void TFormMain::ShowModifiedState()
 {
-    if (TreeModified && !ReadOnlyMode)
+    if (ConversionNoted)
+        ShowStatus(ConversionNote(), QString());
+    else if (TreeModified && !ReadOnlyMode)
         ShowStatus(QStringLiteral("Changes are not saved"), QStringLiteral(" "));
     else
         ShowStatus(QStringLiteral(" "), QStringLiteral(" "));
@@ -287,21 +289,30 @@ void TFormMain::ApplyTreeHints(bool show)
     VisualTree->TitleTips = show;
 }
 
-namespace {
-
-QColor Background(const QWidget* widget)
+QColor TFormMain::Background(const QWidget* widget)
 {
     return widget->palette().color(QPalette::Base);
 }
 
-void SetBackground(QWidget* widget, const QColor& color)
+void TFormMain::SetBackground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, color);
     widget->setPalette(palette);
 }
 
-} // namespace
+QColor TFormMain::TextColor(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Text);
+}
+
+void TFormMain::SetTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
 
 void TFormMain::MenuTreeFontClick()
 {

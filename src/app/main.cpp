@@ -1,5 +1,6 @@
 #include "app/error_guard.h"
 #include "app/form_main.h"
+#include "app/path_names.h"
 #include "app/qt_dialogs.h"
 #include "settings/qx_registry.h"
 #include "shell/vornell_tray.h"
@@ -23,8 +24,9 @@ int main(int argc, char* argv[])
     int exitCode = 0;
     try {
         auto registry = std::make_unique<TQXRegistry>();
+        // The parameters as the bytes they came as: a file name need not be valid UTF-8.
         auto window
-            = std::make_unique<TFormMain>(dialogs, *registry, QCoreApplication::arguments().mid(1));
+            = std::make_unique<TFormMain>(dialogs, *registry, CommandLineParameters(argc, argv));
         dialogs.SetParentWindow(window.get());
         QObject::connect(window.get(), &TFormMain::Closed, &application, &QCoreApplication::quit,
             Qt::QueuedConnection);

@@ -8,9 +8,9 @@
 // Binding a command: declare its handler in form_main.h, define it in the file of its area
 // (form_main_tree.cpp, form_main_search.cpp, form_main_io.cpp, form_main_print.cpp,
 // form_main_links.cpp, form_main_file.cpp), and put its member into every entry that names it
-// here, e.g. .Click("MenuOpenClick") becomes .Click(&TFormMain::MenuOpenClick); then take the
-// name off the list in tst_menu_layout's unboundHandlers. A handler is void() or, to learn which
-// item ran it, void(QAction*). A handler still given by its name does nothing.
+// here, e.g. .Click(&TFormMain::MenuOpenClick) becomes .Click(&TFormMain::MenuOpenClick); then take
+// the name off the list in tst_menu_layout's unboundHandlers. A handler is void() or, to learn
+// which item ran it, void(QAction*). A handler still given by its name does nothing.
 
 namespace vornell {
 
@@ -124,56 +124,58 @@ TToolButtonEntry ToolSeparator()
 std::vector<TMenuEntry> FileMenu()
 {
     return {
-        TItem("MenuNew", "&New").Click("MenuCloseClick"),
-        TItem("MenuOpen", "&Open").Click("MenuOpenClick"),
+        TItem("MenuNew", "&New").Click(&TFormMain::MenuCloseClick),
+        TItem("MenuOpen", "&Open").Click(&TFormMain::MenuOpenClick),
         // Its entries are the recent files, added at run time with MenuReopenClick.
-        TItem("", "&Reopen").Sub({}),
+        TItem("MenuReopen", "&Reopen").Sub({}),
         TItem("MenuSave", "&Save").Key("Ctrl+S").Click(&TFormMain::MenuSaveClick),
-        TItem("", "Save &as").Click("MenuSaveAsClick"),
-        TItem("", "&Close").Click("MenuCloseClick"),
-        TItem("", "&Backup to").Click("MenuBackupToClick"),
-        TItem("", "&Import")
+        TItem("MenuSaveAs", "Save &as").Click(&TFormMain::MenuSaveAsClick),
+        TItem("", "&Close").Click(&TFormMain::MenuCloseClick),
+        TItem("MenuBackupTo", "&Backup to").Click(&TFormMain::MenuBackupToClick),
+        TItem("MenuFileImport", "&Import")
             .Sub({
                 TItem("", "Into &Article")
                     .Sub({
                         TItem("MenuFileImportArticle", "Te&xt file")
-                            .Click("MenuFileImportArticleClick"),
+                            .Click(&TFormMain::MenuFileImportArticleClick),
                     }),
                 TItem("MenuImportIntoTree", "Into &Tree")
                     .Sub({
-                        TItem("", "&Vornell file").Click("MenuFileImportTreeClick"),
-                        TItem("", "&Comma Separated file").Click("csvfile1Click"),
-                        TItem("", "Te&xt file(s)").Click("Nodes1Click"),
+                        TItem("", "&Vornell file").Click(&TFormMain::MenuFileImportTreeClick),
+                        TItem("", "&Comma Separated file").Click(&TFormMain::csvfile1Click),
+                        TItem("", "Te&xt file(s)").Click(&TFormMain::Nodes1Click),
                     }),
             }),
-        TItem("", "&Export")
+        TItem("MenuFileExport", "&Export")
             .Sub({
                 TItem("MenuExportArticle", "&Article")
                     .Sub({
-                        TItem("", "As &text file").Click("MenuFileExportArticleAsTextFileClick"),
-                        TItem("", "As &HTML file").Click("AsHTMLfile1Click"),
+                        TItem("", "As &text file")
+                            .Click(&TFormMain::MenuFileExportArticleAsTextFileClick),
+                        TItem("", "As &HTML file").Click(&TFormMain::AsHTMLfile1Click),
                     }),
                 TItem("MenuExportSubtree", "Sub&tree")
                     .Sub({
                         TItem("", "As Vorn&ell file")
-                            .Click("MenuFileExportSubtreeAsVornellFileClick"),
-                        TItem("", "As &text file").Click("MenuFileExportSubtreeAsTextFileClick"),
-                        TItem("", "As &HTML").Click("MenuExportSubtreeHTMLClick"),
+                            .Click(&TFormMain::MenuFileExportSubtreeAsVornellFileClick),
+                        TItem("", "As &text file")
+                            .Click(&TFormMain::MenuFileExportSubtreeAsTextFileClick),
+                        TItem("", "As &HTML").Click(&TFormMain::MenuExportSubtreeHTMLClick),
                     }),
             }),
         TItem("", "&Print")
             .Sub({
-                TItem("", "&Article").Click("MenuFilePrintArticleClick"),
+                TItem("", "&Article").Click(&TFormMain::MenuFilePrintArticleClick),
                 TItem("", "&Subtree")
                     .Sub({
                         // One handler for all subtree prints: the clicked item says which.
                         TItem("MenuFilePrintSubtreeNodesandarticles", "Nodes and &articles")
-                            .Click("MenuFilePrintSubtreeNodesClick"),
+                            .Click(&TFormMain::MenuFilePrintSubtreeNodesClick),
                         TItem("MenuFilePrintSubtreeNodes", "&Nodes")
-                            .Click("MenuFilePrintSubtreeNodesClick"),
+                            .Click(&TFormMain::MenuFilePrintSubtreeNodesClick),
                     }),
             }),
-        TItem("", "Printer set&up").Click("Pr1Click"),
+        TItem("", "Printer set&up").Click(&TFormMain::Pr1Click),
         TItem("MenuExit", "E&xit").Click(&TFormMain::MenuExitClick),
     };
 }
@@ -243,8 +245,9 @@ std::vector<TMenuEntry> ImeModeItems()
     };
     std::vector<TMenuEntry> items;
     for (const auto& [name, caption] : modes)
-        items.push_back(
-            TItem(name, caption).Click("MenuIMEModeClick").Radio(RadioImeMode, items.empty()));
+        items.push_back(TItem(name, caption)
+                            .Click(&TFormMain::MenuIMEModeClick)
+                            .Radio(RadioImeMode, items.empty()));
     return items;
 }
 
@@ -277,21 +280,21 @@ std::vector<TMenuEntry> OptionsMenu()
             }),
         TItem("", "&Printer")
             .Sub({
-                TItem("", "&Font").Click("MenuFilePrinterFontClick"),
-                TItem("", "&Setup").Click("MenuFilePrinterClick"),
+                TItem("", "&Font").Click(&TFormMain::MenuFilePrinterFontClick),
+                TItem("", "&Setup").Click(&TFormMain::MenuFilePrinterClick),
             }),
         TItem("", "Vorn&ell")
             .Sub({
                 TItem("MenuSaveOnExit", "&Save automatically on exit")
-                    .Click("MenuSaveOnExitClick")
+                    .Click(&TFormMain::MenuSaveOnExitClick)
                     .Check(false),
                 TItem("MenuMinimizetoTray", "Show icon in System &Tray")
-                    .Click("MenuMinimizetoTrayClick")
+                    .Click(&TFormMain::MenuMinimizetoTrayClick)
                     .Check(false),
                 TItem("MenuVornellFont", "&Font")
                     .Hint("Font settings for the search window and the article title")
                     .Click(&TFormMain::MenuVornellFontClick),
-                TItem("", "IME Mode").Sub(ImeModeItems()),
+                TItem("MenuIMEMode", "IME Mode").Sub(ImeModeItems()),
             }),
     };
 }
@@ -343,15 +346,15 @@ std::vector<TMenuEntry> ViewMenu()
         TItem("MenuWrap", "&Wrap text").Key("Ctrl+W").Click(&TFormMain::MenuWrapClick).Check(true),
         Separator(),
         TItem("Options1", "&Options").Sub(OptionsMenu()),
-        TItem("MenuKeepOnTop", "&Keep on top").Click("MenuKeepOnTopClick").Check(false),
+        TItem("MenuKeepOnTop", "&Keep on top").Click(&TFormMain::MenuKeepOnTopClick).Check(false),
     };
 }
 
 std::vector<TMenuEntry> HelpMenu()
 {
     return {
-        TItem("", "&System info").Click("Programstatistics1Click"),
-        TItem("", "&About").Click("MenuAboutClick"),
+        TItem("", "&System info").Click(&TFormMain::Programstatistics1Click),
+        TItem("", "&About").Click(&TFormMain::MenuAboutClick),
         // The same help text as the tree menu's "&Help with drag-and-drop".
         TItem("Draganddrop2", "Help on &drag-and-drop").Click("Draganddrop1Click"),
     };
@@ -397,7 +400,7 @@ std::vector<TMenuEntry> BuildPopupTree()
                 TItem("PopupTreeCopy", "&Name").Click("PopupTreeCopyClick"),
                 TItem("CopynodeFullpath1", "As &Hyperlink Address")
                     .Key("Ctrl+Shift+H")
-                    .Click("CopynodeFullpath1Click"),
+                    .Click(&TFormMain::CopynodeFullpath1Click),
             }),
         TItem("PopupPasteNodeName", "&Paste node name")
             .Sub({
@@ -472,14 +475,14 @@ std::vector<TMenuEntry> BuildPopupTree()
             .Sub({
                 // One handler for both: the clicked item says what is printed.
                 TItem("PopupMenuPrintSubtreeNodesAndArticles", "Subtree nodes and &articles")
-                    .Click("MenuFilePrintSubtreeNodesClick"),
+                    .Click(&TFormMain::MenuFilePrintSubtreeNodesClick),
                 TItem("PopupMenuPrintSubtreeNodes", "Subtree &nodes")
-                    .Click("MenuFilePrintSubtreeNodesClick"),
+                    .Click(&TFormMain::MenuFilePrintSubtreeNodesClick),
             }),
         // Never shown; read-only mode still disables it with the other editing entries.
-        TItem("", "&File").MenuOnly().Hidden().Sub({}),
+        TItem("PopupTreeFile", "&File").MenuOnly().Hidden().Sub({}),
         Separator(TagMenuOnly),
-        TItem("", "Subtree Statistics").MenuOnly().Click("Statistics1Click"),
+        TItem("", "Subtree Statistics").MenuOnly().Click(&TFormMain::Statistics1Click),
     };
 }
 
@@ -511,7 +514,7 @@ std::vector<TMenuEntry> BuildPopupArticle()
             .MenuOnly(),
         TItem("Goto1", "&Go to")
             .Sub({
-                TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click("HyperlinkClick"),
+                TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click(&TFormMain::HyperlinkClick),
                 TItem("PopupArticleGotoStart", "&Start")
                     .Key("Ctrl+Home")
                     .Click(&TFormMain::PopupArticleGotoStartClick),
@@ -524,7 +527,7 @@ std::vector<TMenuEntry> BuildPopupArticle()
             .Sub({
                 TItem("InsertHyperlinktoFile", "Hyperlink to &File")
                     .Key("Ctrl+Shift+F")
-                    .Click("InsertHyperlinktoFileClick"),
+                    .Click(&TFormMain::InsertHyperlinktoFileClick),
                 TItem("Date1", "&Date").Key("Ctrl+Shift+D").Click(&TFormMain::Date1Click),
                 TItem("Time1", "&Time").Key("Ctrl+Shift+T").Click(&TFormMain::Time1Click),
                 TItem("Dateandtime1", "D&ate and time")
@@ -599,14 +602,14 @@ std::vector<TMenuEntry> BuildDropDownSearch()
 std::vector<TMenuEntry> BuildTrayMenu()
 {
     return {
-        TItem("Restore1", "&Restore").Click("Restore1Click"),
-        TItem("Minimize1", "&Minimize").Click("Minimize1Click"),
-        TItem("Maximize1", "&Maximize").Click("Maximize1Click"),
+        TItem("Restore1", "&Restore").Click(&TFormMain::Restore1Click),
+        TItem("Minimize1", "&Minimize").Click(&TFormMain::Minimize1Click),
+        TItem("Maximize1", "&Maximize").Click(&TFormMain::Maximize1Click),
         Separator(),
-        TItem("PopupTraySave", "&Save file").Click("PopupTraySaveClick"),
-        TItem("PopupTrayBackup", "&Backup to file").Click("PopupTrayBackupClick"),
+        TItem("PopupTraySave", "&Save file").Click(&TFormMain::PopupTraySaveClick),
+        TItem("PopupTrayBackup", "&Backup to file").Click(&TFormMain::PopupTrayBackupClick),
         Separator(),
-        TItem("Close1", "&Close").Click("Close1Click"),
+        TItem("Close1", "&Close").Click(&TFormMain::Close1Click),
     };
 }
 
@@ -618,7 +621,7 @@ std::vector<TToolbarEntry> BuildToolbars()
             ItemButton("", "New", "MenuNew"),
             ItemButton("", "Open", "MenuOpen"),
             ItemButton("", "Save (Ctrl+S)", "MenuSave"),
-            Button("", "Print", "ButtonPrintClick"),
+            Button("", "Print", &TFormMain::ButtonPrintClick),
         } };
     // Each button is the article menu item of the same name, but for Copy: the refresh tick
     // enables the button only while the editor has the focus, and the item must stay enabled for

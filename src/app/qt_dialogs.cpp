@@ -26,21 +26,22 @@ QMessageBox::Icon BoxIcon(TDialogIcon icon)
     return QMessageBox::NoIcon;
 }
 
-std::optional<QString> RunFileDialog(
-    QWidget* parent, const TFileDialogRequest& request, QFileDialog::AcceptMode mode)
+std::optional<QStringList> RunFileDialog(QWidget* parent, const TFileDialogRequest& request,
+    QFileDialog::AcceptMode mode, bool several = false)
 {
     QFileDialog dialog(
         parent, request.Title, request.Directory, TQtDialogs::QtFilter(request.Filter));
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(
-        mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+            : several                                  ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.DefaultExtension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
     if (!request.ProposedName.isEmpty())
         dialog.selectFile(request.ProposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
 }
 
 } // namespace
@@ -116,18 +117,38 @@ TDialogAnswer TQtDialogs::Confirm(const QString& text, TDialogButtons buttons, T
 
 std::optional<QString> TQtDialogs::OpenFileName(const TFileDialogRequest& request)
 {
-    return RunFileDialog(Parent, request, QFileDialog::AcceptOpen);
+    if (auto chosen = RunFileDialog(Parent, request, QFileDialog::AcceptOpen))
+        return chosen->constFirst();
+    return std::nullopt;
+}
+
+std::optional<QStringList> TQtDialogs::OpenFileNames(const TFileDialogRequest& request)
+{
+    return RunFileDialog(Parent, request, QFileDialog::AcceptOpen, true);
 }
 
 std::optional<QString> TQtDialogs::SaveFileName(const TFileDialogRequest& request)
 {
-    return RunFileDialog(Parent, request, QFileDialog::AcceptSave);
+    if (auto chosen = RunFileDialog(Parent, request, QFileDialog::AcceptSave))
+        return chosen->constFirst();
+    return std::nullopt;
 }
 
 std::optional<QFont> TQtDialogs::ChooseFont(const QFont& initial)
 {
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, initial, Parent);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+// Printing embeds outline fonts in what goes to the printer; bitmap fonts would not print.
+std::optional<QFont> TQtDialogs::ChoosePrinterFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font
+        = QFontDialog::getFont(&ok, initial, Parent, QString(), QFontDialog::ScalableFonts);
     if (!ok)
         return std::nullopt;
     return font;
@@ -144,7 +165,15 @@ std::optional<QColor> TQtDialogs::ChooseColor(const QColor& initial)
 bool TQtDialogs::PrinterSetup(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, Parent);
+    // Every job prints all its lines: no page ranges, selections or current page to choose.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+        | QAbstractPrintDialog::PrintCollateCopies);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void TQtDialogs::ShowModal(QDialog& dialog)
+{
+    dialog.exec();
 }
 
 void TQtDialogs::Beep()

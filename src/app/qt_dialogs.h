@@ -15,11 +15,14 @@ public:
     void ShowError(const QString& text) override;
     TDialogAnswer Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon) override;
     std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QStringList> OpenFileNames(const TFileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<QFont> ChoosePrinterFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
     void Beep() override;
+    void ShowModal(QDialog& dialog) override;
 
     // "qx-tree files|*.qxt" -> "qx-tree files (*.qxt)"; entries joined with ";;".
     static QString QtFilter(const QString& filter);

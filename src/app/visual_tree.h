@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/plain_text.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -25,7 +27,7 @@ protected:
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         if (TitleTips && index.isValid())
-            QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
+            QToolTip::showText(help->globalPos(), HintText(index.data(Qt::DisplayRole).toString()),
                 viewport(), visualRect(index));
         else
             QToolTip::hideText();

@@ -4,6 +4,9 @@
 #include "tree/errors.h"
 #include "tree/tree.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -19,6 +22,11 @@ constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
                                "  tree IN\n"
                                "  save IN OUT\n"
                                "  import-tree IN TREE OUT [--node PATH]\n"
+                               "  export-text IN OUT [--node PATH]\n"
+                               "  export-html IN OUT [--node PATH]\n"
+                               "  import-csv IN CSV OUT [--node PATH]\n"
+                               "  import-text IN OUT FILE... [--node PATH]\n"
+                               "  stats IN [--node PATH]\n"
                                "  search IN TEXT [--mode N] [--case] [--node PATH]\n";
 
 struct TCommandLine
@@ -35,14 +43,20 @@ struct TCommandShape
 {
     std::size_t ArgCount;
     bool TakesNode;
-    bool TakesSearchOptions = false;
+    bool MoreArgs = false; // ArgCount is the least number of arguments
+    bool TakesSearchOptions = false; // --mode N and --case
 };
 
 const std::map<std::string, TCommandShape> kCommands = {
     { "tree", { 1, false } },
     { "save", { 2, false } },
     { "import-tree", { 3, true } },
-    { "search", { 2, true, true } },
+    { "export-text", { 2, true } },
+    { "export-html", { 2, true } },
+    { "import-csv", { 3, true } },
+    { "import-text", { 3, true, true } },
+    { "stats", { 1, true } },
+    { "search", { 2, true, false, true } },
 };
 
 // A search mode: one decimal digit 0 to 6.
@@ -79,7 +93,8 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv)
             line.Args.push_back(arg);
         }
     }
-    if (line.Args.size() != shape->second.ArgCount)
+    if (shape->second.MoreArgs ? line.Args.size() < shape->second.ArgCount
+                               : line.Args.size() != shape->second.ArgCount)
         return std::nullopt;
     return line;
 }
@@ -177,6 +192,36 @@ public:
     }
 };
 
+// export-text, export-html, import-csv, import-text and stats, on the opened document.
+void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out)
+{
+    const auto& args = line.Args;
+    TTreeNode* node = doc.NodeAt(line.NodePath);
+    if (line.Command == "export-text" || line.Command == "export-html") {
+        doc.Tree.ExportSubtree(args[1], node, line.Command == "export-text" ? 0 : 1);
+    } else if (line.Command == "import-csv") {
+        doc.Tree.ImportCommaSeparated(args[1], node);
+        doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+    } else if (line.Command == "import-text") {
+        for (std::size_t i = 2; i < args.size(); ++i)
+            doc.Tree.ImportTextFileAsNode(args[i], node);
+        doc.Tree.SaveToFile(args[1], doc.Nodes.GetFirstNode());
+    } else if (line.Command == "stats") {
+        std::int64_t nodes = 0;
+        std::int64_t characters = 0;
+        doc.Tree.CountSubtree(node, nodes, characters);
+        std::string text = SubtreeStatisticsText(node->Text(), nodes, characters);
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        text += '\n';
+        // Standard output is checked like any file: a full disk is an error.
+        errno = 0;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out)
+            ThrowIoError(errno ? errno : EIO);
+    }
+}
+
 void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 {
     const auto& args = line.Args;
@@ -190,6 +235,8 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
         doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
     } else if (line.Command == "search") {
         PrintSearch(doc.Tree, line, doc.NodeAt(line.NodePath), out);
+    } else {
+        RunImportExport(line, doc, out);
     }
 }
 

@@ -2,7 +2,14 @@
 
 #include "tree/errors.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
 #include <QStringList>
+#include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -16,6 +23,31 @@ QString FullName(const QString& key, const QString& name)
 {
     const QString group = TRegistry::GroupOf(key);
     return group.isEmpty() ? name : group + QLatin1Char('/') + name;
+}
+
+const QString kFontName = QStringLiteral("font_name");
+const QString kFontColor = QStringLiteral("font_color");
+const QString kFontCharset = QStringLiteral("font_charset");
+const QString kFontSize = QStringLiteral("font_size");
+const QString kFontBold = QStringLiteral("font_style_bold");
+const QString kFontItalic = QStringLiteral("font_style_italic");
+const QString kFontUnderline = QStringLiteral("font_style_underline");
+const QString kFontStrikeOut = QStringLiteral("font_style_strikeout");
+const QString kColor = QStringLiteral("color");
+const QString kWindowState = QStringLiteral("form_WindowState");
+const QString kStyle = QStringLiteral("form_style");
+const QString kLeft = QStringLiteral("form_left");
+const QString kTop = QStringLiteral("form_top");
+const QString kHeight = QStringLiteral("form_height");
+const QString kWidth = QStringLiteral("form_width");
+
+// Qt keeps no character set with a font; the record says "default".
+constexpr int kDefaultCharset = 1;
+constexpr unsigned kSystemColor = 0x80000000u;
+
+QString MenuValueName(qsizetype index)
+{
+    return QStringLiteral("menu") + QString::number(index);
 }
 
 } // namespace
@@ -154,6 +186,173 @@ void TQXRegistry::DeleteValueAt(const QString& key, const QString& name)
 {
     if (ValueExists(key, name))
         DeleteValue(key, name);
+}
+
+void TQXRegistry::WriteFont(const QString& key, const QFont& font, const QColor& color)
+{
+    WriteString(key, kFontName, font.family());
+    WriteInteger(key, kFontColor, ColorToSetting(color));
+    WriteInteger(key, kFontCharset, kDefaultCharset);
+    int points = font.pointSize();
+    if (points <= 0 && font.pixelSize() > 0)
+        points = static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
+    WriteInteger(key, kFontSize, points);
+    WriteBool(key, kFontBold, font.bold());
+    WriteBool(key, kFontItalic, font.italic());
+    WriteBool(key, kFontUnderline, font.underline());
+    WriteBool(key, kFontStrikeOut, font.strikeOut());
+}
+
+void TQXRegistry::WriteColor(const QString& key, const QColor& color)
+{
+    WriteInteger(key, kColor, ColorToSetting(color));
+}
+
+void TQXRegistry::WriteFormPlacement(const QString& key, const QWidget& window)
+{
+    const QString state = window.isMinimized() ? QStringLiteral("Minimized")
+        : window.isMaximized()                 ? QStringLiteral("Maximized")
+                                               : QStringLiteral("Normal");
+    WriteString(key, kWindowState, state);
+    WriteString(key, kStyle,
+        window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? QStringLiteral("StayOnTop")
+                                                                : QStringLiteral("Normal"));
+    if (state == QLatin1String("Normal")) {
+        const QRect outer = window.frameGeometry();
+        WriteInteger(key, kLeft, outer.left());
+        WriteInteger(key, kTop, outer.top());
+        WriteInteger(key, kHeight, outer.height());
+        WriteInteger(key, kWidth, outer.width());
+    } else {
+        for (const QString& name : { kLeft, kTop, kHeight, kWidth })
+            DeleteValueAt(key, name);
+    }
+}
+
+void TQXRegistry::WriteMenuChecks(const QString& key, const QMenu& menu)
+{
+    const QList<QAction*> items = menu.actions();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        WriteBoolAt(key, MenuValueName(i), items[i]->isChecked());
+}
+
+bool TQXRegistry::ReadMenuChecks(const QString& key, QMenu& menu) const
+{
+    const QList<QAction*> items = menu.actions();
+    bool any = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        bool checked = false;
+        if (!ReadBoolAt(key, MenuValueName(i), checked))
+            break;
+        items[i]->setChecked(checked);
+        any = true;
+    }
+    return any;
+}
+
+int ColorToSetting(const QColor& color)
+{
+    if (!color.isValid())
+        return static_cast<int>(kSystemColor + 5); // the window colour
+    return color.red() + 256 * color.green() + 65536 * color.blue();
+}
+
+QColor ColorFromSetting(int value)
+{
+    if (value >= 0)
+        return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+    // The system colours a settings file from another machine may name, by their index.
+    const QPalette palette = QApplication::palette();
+    switch (static_cast<unsigned>(value) & 0xffu) {
+    case 4:
+        return palette.color(QPalette::Window);
+    case 5:
+        return palette.color(QPalette::Base);
+    case 7:
+        return palette.color(QPalette::WindowText);
+    case 8:
+        return palette.color(QPalette::Text);
+    case 13:
+        return palette.color(QPalette::Highlight);
+    case 14:
+        return palette.color(QPalette::HighlightedText);
+    case 15:
+        return palette.color(QPalette::Button);
+    case 18:
+        return palette.color(QPalette::ButtonText);
+    default:
+        return palette.color(QPalette::Window);
+    }
+}
+
+bool ReadFontSetting(const TRegistry& registry, const QString& key, QFont& font, QColor& color)
+{
+    if (!registry.KeyExists(key))
+        return false;
+    const QString name = registry.ReadString(key, kFontName);
+    const int fontColor = registry.ReadInteger(key, kFontColor);
+    const int charset = registry.ReadInteger(key, kFontCharset);
+    if (charset < 0 || charset > 255)
+        ThrowWrongType(kFontCharset);
+    const int size = registry.ReadInteger(key, kFontSize);
+    const bool bold = registry.ReadBool(key, kFontBold);
+    const bool italic = registry.ReadBool(key, kFontItalic);
+    const bool underline = registry.ReadBool(key, kFontUnderline);
+    const bool strikeOut = registry.ReadBool(key, kFontStrikeOut);
+    font.setFamily(name);
+    if (size > 0)
+        font.setPointSize(size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    color = ColorFromSetting(fontColor);
+    return true;
+}
+
+bool ReadColorSetting(const TRegistry& registry, const QString& key, QColor& color)
+{
+    int value = 0;
+    if (!ReadSettingInteger(registry, key, kColor, value))
+        return false;
+    color = ColorFromSetting(value);
+    return true;
+}
+
+std::optional<TFormPlacement> ReadFormPlacement(
+    const TRegistry& registry, const QString& key, const QSize& screen, const QRect& current)
+{
+    if (!registry.KeyExists(key) || !registry.ValueExists(key, kWindowState))
+        return std::nullopt;
+    TFormPlacement placement;
+    if (registry.ReadString(key, kWindowState) == QLatin1String("Maximized")) {
+        placement.Maximized = true;
+        return placement;
+    }
+    QPoint topLeft = current.topLeft();
+    QSize size = current.size();
+    int number = 0;
+    if (ReadSettingInteger(registry, key, kLeft, number)) {
+        if (number < screen.width() - 100)
+            topLeft.setX(number);
+        else
+            topLeft = QPoint(100, 100);
+    }
+    if (ReadSettingInteger(registry, key, kTop, number)) {
+        if (number < screen.height() - 100)
+            topLeft.setY(number);
+        else
+            topLeft = QPoint(100, 100);
+    }
+    if (ReadSettingInteger(registry, key, kHeight, number))
+        size.setHeight(number < screen.height() ? number : screen.height() - 100);
+    if (ReadSettingInteger(registry, key, kWidth, number))
+        size.setWidth(number < screen.width() ? number : screen.width() - 100);
+    placement.Outer = QRect(topLeft, size);
+    QString style;
+    if (ReadSettingString(registry, key, kStyle, style))
+        placement.StayOnTop = style == QLatin1String("StayOnTop");
+    return placement;
 }
 
 bool ReadSettingBool(

@@ -1,7 +1,15 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QSettings>
 #include <QString>
+
+#include <optional>
+
+class QMenu;
+class QWidget;
 
 // The settings store. Key paths are written as the settings layout names them, with a leading
 // backslash ("\software\KWZ\Vornell\MainForm"); each maps to a group of the per-user INI file
@@ -56,6 +64,17 @@ public:
     // Found: the value is read into value; not found: value is left alone.
     bool ReadBoolAt(const QString& key, const QString& name, bool& value) const;
     void DeleteValueAt(const QString& key, const QString& name);
+    // The eight values of the font record; color is the text colour the record carries.
+    void WriteFont(const QString& key, const QFont& font, const QColor& color);
+    void WriteColor(const QString& key, const QColor& color);
+    // "form_WindowState", "form_style", then the outer position and size while the window is in
+    // its normal state; otherwise those four values are deleted.
+    void WriteFormPlacement(const QString& key, const QWidget& window);
+    // One boolean "menu" + i per item of menu, its check mark.
+    void WriteMenuChecks(const QString& key, const QMenu& menu);
+    // Sets the check marks of menu's items from "menu" + i until a value is missing; answers
+    // whether any was applied.
+    bool ReadMenuChecks(const QString& key, QMenu& menu) const;
 };
 
 // The settings read functions; each reports whether the value was found.
@@ -69,12 +88,38 @@ bool ReadSettingString(
 bool ReadSettingInteger(
     const TRegistry& registry, const QString& key, const QString& name, int& value);
 void WriteSettingBool(TRegistry& registry, const QString& key, const QString& name, bool value);
+// When the key exists, the whole font record: a missing value or a character set outside 0 to
+// 255 is a settings error. Face, size and styles go to font, the record's text colour to color.
+bool ReadFontSetting(const TRegistry& registry, const QString& key, QFont& font, QColor& color);
+// "color" of the key, when present.
+bool ReadColorSetting(const TRegistry& registry, const QString& key, QColor& color);
+// The stored placement of the main window: maximized, or its outer geometry (frame included)
+// kept within the bounds of a screen of size screen, starting from current; and its style.
+struct TFormPlacement
+{
+    bool Maximized = false;
+    QRect Outer;
+    std::optional<bool> StayOnTop;
+};
+// None when nothing is stored.
+std::optional<TFormPlacement> ReadFormPlacement(
+    const TRegistry& registry, const QString& key, const QSize& screen, const QRect& current);
+
+// Colours are stored as the numbers the settings layout uses: red + 256 * green + 65536 * blue,
+// or a negative system colour number (0x80000000 + index).
+int ColorToSetting(const QColor& color);
+// A system colour number becomes the matching colour of the application's palette.
+QColor ColorFromSetting(int value);
 
 // The key paths the program uses.
 namespace SettingsKey {
 inline const QString MainForm = QStringLiteral("\\software\\KWZ\\Vornell\\MainForm");
 inline const QString MenuItems = QStringLiteral("\\software\\KWZ\\Vornell\\MainForm\\MenuItems");
+inline const QString ImeMode
+    = QStringLiteral("\\software\\KWZ\\Vornell\\MainForm\\MenuItems\\imemode");
+inline const QString Toolbars = QStringLiteral("\\software\\KWZ\\Vornell\\MainForm\\Toolbars");
 inline const QString Tree = QStringLiteral("\\software\\KWZ\\Vornell\\Tree");
 inline const QString Article = QStringLiteral("\\software\\KWZ\\Vornell\\Article");
+inline const QString Printer = QStringLiteral("\\software\\KWZ\\Vornell\\Printer");
 inline const QString FilesList = QStringLiteral("\\software\\KWZ\\Vornell\\FilesList");
 } // namespace SettingsKey

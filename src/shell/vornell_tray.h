@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -23,13 +25,18 @@ public:
 
     void SetIcon(const QIcon& icon);
     void SetNotifyHandler(TNotifyHandler handler);
+    // The menu the right button opens at the pointer.
+    void SetContextMenu(QMenu* menu);
     void ShowIcon();
     void HideIcon();
+    // Where the desktop has no tray the icon is never shown, so that minimizing cannot hide the
+    // window out of reach.
     bool Shown() const { return IsShown; }
 
 private:
     QIcon Icon;
     TNotifyHandler NotifyHandler;
+    QPointer<QMenu> ContextMenu;
     bool IsShown = false;
     std::unique_ptr<QSystemTrayIcon> TrayIcon;
 };
@@ -41,3 +48,6 @@ bool ReadTrayOption();
 // Asks that the program get no task bar button for this run; the window honours it when shown.
 void HideTaskbarButton();
 bool TaskbarButtonHidden();
+// Asks the window manager to leave window off the task bar (X11: _NET_WM_STATE_SKIP_TASKBAR);
+// nothing where the platform offers no way.
+void KeepOffTaskbar(QWidget& window);

@@ -23,8 +23,10 @@ struct TTreeNodeRecord
     std::vector<std::string_view> Lines; // point into the file being read
 };
 
+class ILinePrinter;
 class TTreeReader;
 class TSafeFileWriter;
+class IHyperlinkHost;
 
 // The document: the node container plus article storage, file reading and writing and the
 // elementary node operations. Every operation that takes a node does nothing given none, and
@@ -71,6 +73,9 @@ public:
     // same node; from no node only the first top-level node is considered.
     TTreeNode* FindNodeByPath(TTreeNode* start, std::string_view path) const;
     TTreeNode* FindChildByTitle(TTreeNode* parent, std::string_view title) const;
+    // Acts on a link text ("node://..." or "file://..." in double quotes, in any case): selects
+    // and expands the node, or has host open the file; anything else is a message to host.
+    void FollowHyperlink(std::string_view link, IHyperlinkHost& host);
 
     // Tree files. LoadFromFile adds the file's content as a new subtree: last child of attach,
     // or last top-level node when there is none; when there is none the document takes the
@@ -106,6 +111,40 @@ public:
     // is selected.
     bool FindAgainInArticle(TTreeSearchRecord& search, std::int64_t articleStart) const;
 
+    // Imports, exports and statistics (tree_import_export.cpp). Titles taken from file names
+    // are the names without directory and extension, in the document's encoding.
+    //
+    // Reads a comma separated file into a new last child of parent (a new last top-level node
+    // with no parent), titled by the file's name: one child per line, titled by the text before
+    // the line's first comma, whose article holds the other fields trimmed, one per line. Lines
+    // end at CR or CR LF and a byte 26 ends the file. The new node is expanded one level.
+    void ImportCommaSeparated(const std::string& fileName, TTreeNode* parent);
+    // Reads a text file (ReadTextFileText, Ctrl+Z as spaces) into a new last child of parent
+    // titled by the file's name, and returns that node. Nothing is added when reading fails.
+    TTreeNode* ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent);
+    // Writes node's subtree: kind 0 as plain text blocks, kind 1 as an HTML page of nested
+    // lists, any other kind as an empty file. The file is replaced only once all was written.
+    void ExportSubtree(const std::string& fileName, TTreeNode* node, int kind) const;
+    // One node's text block: empty line, title, empty line, the article's lines and an empty
+    // line when it has any, empty line.
+    void ExportNodeText(TSafeFileWriter& writer, const TTreeNode* node) const;
+    // The node's list item with its descendants' items nested inside, without recursion.
+    void ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const;
+    // Nodes of node's subtree and the bytes of their titles and stored articles; 0 and 0 with
+    // no node. 64 bits wide, so a large notebook cannot overflow the counts.
+    void CountSubtree(const TTreeNode* node, std::int64_t& nodes, std::int64_t& characters) const;
+
+    // Printing, to the printer passed in; nothing is printed given no node.
+    // Titles of node's subtree in document order, each after two spaces per level below node
+    // and depth levels more.
+    void PrintNodeTitles(ILinePrinter& printer, TTreeNode* node, int depth) const;
+    // Each node of the subtree: its title in bold and a blank line, then its article.
+    void PrintNodesAndArticles(ILinePrinter& printer, TTreeNode* node) const;
+    // The article's lines and a blank line; nothing for a blank article.
+    void PrintNodeArticle(ILinePrinter& printer, TTreeNode* node) const;
+    // count blanks; empty for count 0 or less.
+    static std::string Spaces(int count);
+
 private:
     bool SearchOneNode(TTreeSearchRecord& search, TTreeNode* node) const;
     void SearchPreOrder(TTreeSearchRecord& search, TTreeNode* first, const TTreeNode* root) const;
@@ -113,5 +152,9 @@ private:
     TTreeNodes& Nodes;
     ITreeViewState& ViewState;
 };
+
+// The text Subtree Statistics shows for a node of that title; "\r" between its three lines.
+std::string SubtreeStatisticsText(
+    std::string_view title, std::int64_t nodes, std::int64_t characters);
 
 } // namespace vornell

@@ -432,6 +432,49 @@ private slots:
         QCOMPARE(reopened.Window->Article->Text(), QStringLiteral("\u00abquoted\u00bb\n\u2192\n"));
     }
 
+    // The status bar says the document moved to UTF-8 once the step that moved it is over,
+    // whichever way the edits were stored, until the user's next key brings the modified state
+    // back.
+    void conversionNoteStaysInTheStatusBar_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("leaving the editor") << "focus the tree";
+        QTest::newRow("selecting another node") << "select";
+        QTest::newRow("clicking another node") << "click";
+        QTest::newRow("saving with Ctrl+S") << "save";
+    }
+
+    void conversionNoteStaysInTheStatusBar()
+    {
+        QFETCH(QString, store);
+        TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        TTreeNode* child = window.Nodes.GetFirstNode()->getFirstChild();
+        MoveCaretToEnd(*window.Article);
+        Type(*window.Article, QStringLiteral("\u2192"));
+        QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
+
+        if (store == "focus the tree")
+            window.VisualTree->setFocus();
+        else if (store == "select")
+            window.ViewState().Select(child);
+        else if (store == "click")
+            fixture.ClickNode(child);
+        else
+            QTest::keyClick(window.Article, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Utf8);
+        const QString note = QStringLiteral("The document now uses UTF-8  ");
+        QCOMPARE(window.StatusText(), note);
+        window.TimerUITimer();
+        QCOMPARE(window.StatusText(), note);
+
+        window.Article->setFocus();
+        QCOMPARE(window.StatusText(), note);
+        QTest::keyClick(window.Article, Qt::Key_X);
+        QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
+    }
+
 private:
     QTemporaryDir SettingsFolder;
 };

@@ -3,6 +3,7 @@
 #include "support/article_fixture.h"
 
 #include "app/article_keys.h"
+#include "app/article_layout.h"
 #include "app/date_time_text.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -16,7 +17,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -367,6 +371,60 @@ private slots:
         QCOMPARE(article.Text(), QStringLiteral("Plan for spring\n"));
         QVERIFY(!window.ArticleModified);
         QVERIFY(article.updatesEnabled());
+    }
+
+    // Word wrap breaks a line of words at its blanks; a line holding a run too long to search
+    // for a word boundary in wraps anywhere, and goes back to word wrap once the run is shorter.
+    void longRunWrapsAnywhereOtherLinesKeepWordWrap()
+    {
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMain& window = fixture.Form();
+        TArticleEditor& article = *window.Article;
+        QTextDocument& document = *article.document();
+        const auto layOut = [&](int number) {
+            const QTextBlock block = document.findBlockByNumber(number);
+            document.documentLayout()->blockBoundingRect(block);
+            return block;
+        };
+        const auto wrapOf
+            = [&](int number) { return layOut(number).layout()->textOption().wrapMode(); };
+        const int run = TArticleLayout::kLongRun;
+        const QString words = QStringLiteral("garden ").repeated(60) + QStringLiteral("end");
+        const QString text = words + QLatin1Char('\n') + QString(run, QLatin1Char('x'))
+            + QStringLiteral(" and more words\n") + QString(run - 1, QLatin1Char('y'));
+        article.setPlainText(text);
+
+        QCOMPARE(wrapOf(0), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QTextLayout& wordLines = *layOut(0).layout();
+        QVERIFY(wordLines.lineCount() > 1);
+        for (int i = 0; i + 1 < wordLines.lineCount(); ++i) {
+            const QTextLine line = wordLines.lineAt(i);
+            QCOMPARE(words.at(line.textStart() + line.textLength() - 1), QLatin1Char(' '));
+        }
+        QCOMPARE(wrapOf(1), QTextOption::WrapAnywhere);
+        const QTextLayout& anyLines = *layOut(1).layout();
+        QVERIFY(anyLines.lineCount() > 1);
+        const QTextLine lastLine = anyLines.lineAt(anyLines.lineCount() - 1);
+        QCOMPARE(lastLine.textStart() + lastLine.textLength(), run + 15);
+        QCOMPARE(wrapOf(2), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+        // Keys change one line: the rule follows its run.
+        QTextCursor cursor(document.lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        article.setTextCursor(cursor);
+        QTest::keyClick(&article, Qt::Key_Y);
+        QCOMPARE(wrapOf(2), QTextOption::WrapAnywhere);
+        QVERIFY(layOut(2).layout()->lineCount() > 1);
+        QTest::keyClick(&article, Qt::Key_Backspace);
+        QCOMPARE(wrapOf(2), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(article.Text(), text);
+
+        window.MenuWrap->trigger();
+        QCOMPARE(wrapOf(1), QTextOption::NoWrap);
+        QCOMPARE(layOut(1).layout()->lineCount(), 1);
+        window.MenuWrap->trigger();
+        QCOMPARE(wrapOf(1), QTextOption::WrapAnywhere);
     }
 
 private:

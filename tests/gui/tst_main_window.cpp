@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
@@ -65,6 +66,16 @@ QStringList ToolbarLines(const QToolBar* bar)
             lines << action->toolTip() + (action->isCheckable() ? QStringLiteral(" [toggle]") : "");
     }
     return lines;
+}
+
+// A text as a label or tooltip shows it: text that might be markup is taken for markup.
+QString ShownText(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 const QStringList kToolbarNames
@@ -236,7 +247,7 @@ private slots:
             << "&View|&Options" << QStringList { "&Tree", "&Article", "&Printer", "Vorn&ell" };
         QTest::newRow("View > Options > Tree")
             << "&View|&Options|&Tree"
-            << QStringList { "&Font", "&Background Color", "&Show Hints [x]" };
+            << QStringList { "&Font", "&Background Color", "&Show Hints [ ]" };
         QTest::newRow("View > Options > Article")
             << "&View|&Options|&Article"
             << QStringList { "&Font", "&Background color", "Allow &Tabs [x]" };
@@ -952,6 +963,49 @@ private slots:
         window.MenuTreeShowHints->trigger();
         QCOMPARE(tipOverRoot(), initially ? QStringLiteral("garden") : QString());
         QToolTip::hideText();
+    }
+
+    // A title is shown as the characters it holds: an "&" in the tab caption is no access key,
+    // and a title that looks like markup is no markup in the tree's hint or the tab's.
+    void titlesShowAsPlainText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ampersand") << "Salt & Pepper";
+        QTest::newRow("markup") << "<h1>x</h1>";
+        QTest::newRow("markup with blanks") << "<b>two  blanks</b>";
+    }
+
+    void titlesShowAsPlainText()
+    {
+        QFETCH(QString, title);
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        QVERIFY(Activate(window));
+        vornell::TTreeNode* roses = window.Nodes.Item(1);
+        window.Nodes.SetText(roses, title.toStdString());
+        window.ViewState().Select(roses);
+        // The caption as it shows, access-key marks taken out.
+        QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(window.TabsArticles);
+        QCOMPARE(tabs->child(0)->text(QAccessible::Name), title);
+
+        if (!window.MenuTreeShowHints->isChecked())
+            window.MenuTreeShowHints->trigger();
+        QToolTip::hideText();
+        QVERIFY(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QRect row = window.VisualTree->visualRect(window.Model().IndexOf(roses));
+        QHelpEvent help(QEvent::ToolTip, row.center(),
+            window.VisualTree->viewport()->mapToGlobal(row.center()));
+        QApplication::sendEvent(window.VisualTree->viewport(), &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownText(QToolTip::text()), title);
+        QToolTip::hideText();
+
+        const QPointF onTab = window.TabsArticles->tabRect(0).center();
+        QMouseEvent move(QEvent::MouseMove, onTab, window.TabsArticles->mapToGlobal(onTab),
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.TabsArticles, &move);
+        QCOMPARE(ShownText(window.TabsArticles->toolTip()), QStringLiteral("garden/") + title);
     }
 
     void statusBarShowsOnlyItsTexts()

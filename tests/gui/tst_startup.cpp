@@ -1,5 +1,6 @@
 // Start-up and shut-down of the main window: the start-up file, titles, the close question and
 // the close sequence.
+#include "app/path_names.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
 #include "support/gui_test_support.h"
@@ -13,6 +14,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -115,7 +121,6 @@ private slots:
     {
         const QString given = WriteFile(Files.filePath("given.qxt"), Fixture("garden.qxt"));
         const QString last = WriteFile(Files.filePath("last.qxt"), Fixture("garden.qxt"));
-        const QString bad = WriteFile(Files.filePath("bad.qxt"), kBadLevel);
         const QString missing = Files.filePath("missing.qxt");
         QTest::addColumn<QStringList>("parameters");
         QTest::addColumn<QString>("lastFile");
@@ -143,8 +148,6 @@ private slots:
             << QStringList() << last << QVariant("two") << last << garden.arg("last") << "last";
         QTest::newRow("LastFile that no longer exists opens nothing")
             << QStringList() << missing << QVariant(0) << QString() << QString() << QString();
-        QTest::newRow("unreadable start-up file is ignored silently")
-            << QStringList { bad } << last << QVariant(0) << bad << "0 bad" << QString();
     }
 
     void startupFileChoice()
@@ -169,6 +172,91 @@ private slots:
                 window.Tree->GetArticleText(window.ViewState().Selected())));
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
         QCOMPARE(window.StatusText(), QStringLiteral("  "));
+    }
+
+    // A file that cannot be read to its end keeps what was read but is not the window's file: the
+    // status bar says why, and Save asks for a name instead of replacing the file with the part.
+    void damagedStartupFileIsNeverSavedOver_data()
+    {
+        QTest::addColumn<bool>("onCommandLine");
+        QTest::newRow("file on the command line") << true;
+        QTest::newRow("LastFile") << false;
+    }
+
+    void damagedStartupFileIsNeverSavedOver()
+    {
+        QFETCH(bool, onCommandLine);
+        const QByteArray bytes = "<qx-Vornell version 0.9>\r\n<node>\r\nTop\r\n0\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n<node>\r\nKept\r\n1\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n<node>\r\nLost\r\n2extra\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n<node>\r\nAfter\r\n1\r\n"
+                                 "<end node> 5P9i0s8y19Z\r\n";
+        const QString damaged = WriteFile(Files.filePath("damaged.qxt"), bytes);
+        const QString chosen = Files.filePath("rescued.qxt");
+        QFile::remove(chosen);
+        Store(SettingsKey::FilesList, "LastFile", onCommandLine ? QString() : damaged);
+        TWindowFixture fixture(onCommandLine ? QStringList { damaged } : QStringList());
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        const QString reason = QStringLiteral("Could not read ") + damaged
+            + QStringLiteral(": Invalid numeric input  ");
+        QCOMPARE(window.StatusText(), reason);
+        QCOMPARE(fixture.StatusTexts.constLast(), reason);
+        QCOMPARE(window.CurrentFileName, QString());
+        QCOMPARE(TreeOutline(window.Nodes), QStringLiteral("0 damaged|1 Kept"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Vornell"));
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+
+        fixture.Dialogs.FileNames << chosen;
+        window.MainMenuItem({ "&File", "&Save" })->trigger();
+        QCOMPARE(fixture.Dialogs.Seen, QStringList { "save: Save Vornell file as..." });
+        QCOMPARE(ReadFile(damaged), bytes);
+        QVERIFY(ReadFile(chosen).contains("\r\nKept\r\n"));
+        QCOMPARE(window.CurrentFileName, chosen);
+    }
+
+    // A file name need not be valid UTF-8: the command line's bytes reach the file, for the
+    // open and for the save.
+    void commandLineNameKeepsItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("rootTitle");
+        QTest::newRow("Latin-1 byte") << QByteArray("\xe4pfel.qxt") << "?pfel";
+        QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.qxt") << "caf\u00e9";
+        QTest::newRow("encoded surrogate and cut sequence")
+            << QByteArray("\xed\xa0\x80x\xe6\x97.qxt") << "???x??";
+    }
+
+    void commandLineNameKeepsItsBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, rootTitle);
+        QTemporaryDir folder;
+        const std::string directory = QFile::encodeName(folder.path()).toStdString();
+        const std::string path = directory + '/' + name.toStdString();
+        {
+            std::ofstream file(path, std::ios::binary);
+            const QByteArray bytes = Fixture("garden.qxt");
+            file.write(bytes.constData(), bytes.size());
+        }
+        const char* const argv[] = { "vornell", path.c_str() };
+        TWindowFixture fixture(CommandLineParameters(2, argv));
+        QVERIFY(fixture.Start());
+        TFormMain& window = *fixture.Window;
+        QCOMPARE(FileSystemName(window.CurrentFileName), path);
+        QCOMPARE(TreeOutline(window.Nodes),
+            QStringLiteral("0 ") + rootTitle + QStringLiteral("|1 Roses|2 Pruning|1 Tulips"));
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+
+        window.Nodes.SetText(window.Nodes.Item(1), "Climbing roses");
+        window.TreeModified = true;
+        window.MainMenuItem({ "&File", "&Save" })->trigger();
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+        std::ifstream saved(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+        QVERIFY(bytes.find("\r\nClimbing roses\r\n") != std::string::npos);
+        const auto entries = std::distance(std::filesystem::directory_iterator(directory), {});
+        QCOMPARE(entries, 1);
     }
 
     void failedOpenKeepsTheApplicationTitleAsCaption()

@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include <QDialog>
+
 namespace {
 
 template <typename T> T Next(QList<T>& script, QStringList& unscripted, const QString& what, T none)
@@ -38,6 +40,13 @@ std::optional<QString> TScriptedDialogs::OpenFileName(const TFileDialogRequest& 
     return Next(FileNames, Unscripted, Seen.constLast(), std::optional<QString>());
 }
 
+std::optional<QStringList> TScriptedDialogs::OpenFileNames(const TFileDialogRequest& request)
+{
+    Seen << QStringLiteral("open: ") + request.Title;
+    FileRequests << request;
+    return Next(FileLists, Unscripted, Seen.constLast(), std::optional<QStringList>());
+}
+
 std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogRequest& request)
 {
     Seen << QStringLiteral("save: ") + request.Title;
@@ -52,6 +61,13 @@ std::optional<QFont> TScriptedDialogs::ChooseFont(const QFont& initial)
     return Next(Fonts, Unscripted, Seen.constLast(), std::optional<QFont>());
 }
 
+std::optional<QFont> TScriptedDialogs::ChoosePrinterFont(const QFont& initial)
+{
+    Seen << QStringLiteral("printer font");
+    OfferedFonts << initial;
+    return Next(Fonts, Unscripted, Seen.constLast(), std::optional<QFont>());
+}
+
 std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor& initial)
 {
     Seen << QStringLiteral("color");
@@ -59,10 +75,21 @@ std::optional<QColor> TScriptedDialogs::ChooseColor(const QColor& initial)
     return Next(Colors, Unscripted, Seen.constLast(), std::optional<QColor>());
 }
 
-bool TScriptedDialogs::PrinterSetup(QPrinter&)
+bool TScriptedDialogs::PrinterSetup(QPrinter& printer)
 {
     Seen << QStringLiteral("printer");
-    return Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+    const bool confirmed = Next(PrinterAnswers, Unscripted, Seen.constLast(), false);
+    // As the real dialog, a cancelled one changes nothing.
+    if (confirmed && PrinterChoice)
+        PrinterChoice(printer);
+    return confirmed;
+}
+
+void TScriptedDialogs::ShowModal(QDialog& dialog)
+{
+    Seen << QStringLiteral("modal: ") + dialog.objectName();
+    if (OnModal)
+        OnModal(dialog);
 }
 
 void TScriptedDialogs::Beep()

@@ -1,0 +1,132 @@
+// Times an article that is one long line without blanks, with word wrap on (the default): showing
+// it, and one key in it, each until the editor has painted.
+//   bench_long_line [CHARS=1000000] [KEYS=20]
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with settings in a
+// temporary folder. The article is shown by opening a tree file whose root holds the line. The
+// keys go to the end of the line: a letter where the editor's limit lets one in, otherwise a
+// Backspace, so that the line keeps about its length. Prints the show time and the best and
+// median key.
+#include "app/error_guard.h"
+#include "app/form_main.h"
+#include "app/qt_dialogs.h"
+#include "settings/qx_registry.h"
+#include "tree/tree.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+// Lets the window settle and paints the editor, as the screen would show it.
+void Paint(TFormMain& window)
+{
+    QCoreApplication::processEvents();
+    window.Article->viewport()->repaint();
+}
+
+void PressKey(QWidget* target, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long chars = std::max(argc > 1 ? std::atol(argv[1]) : 1'000'000L, 1L);
+    const int keys = std::max(argc > 2 ? std::atoi(argv[2]) : 20, 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns about each size hint it cannot pass on.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication application(argc, argv);
+    SetUpApplication();
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    const QString path = folder.filePath(QStringLiteral("long.qxt"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "bench_long_line: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        file.write("<qx-Vornell version 0.9>\r\n<node>\r\nlong\r\n0\r\n");
+        file.write(QByteArray(chars, 'x'));
+        file.write("\r\n<end node> 5P9i0s8y19Z\r\n");
+    }
+
+    TQtDialogs dialogs;
+    TQXRegistry registry;
+    TFormMain window(dialogs, registry, {});
+    QEventLoop started;
+    QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);
+    window.show();
+    started.exec();
+    if (!window.MenuWrap->isChecked()) {
+        std::fprintf(stderr, "bench_long_line: word wrap is off\n");
+        return 1;
+    }
+
+    const TClock::time_point start = TClock::now();
+    window.OpenTreeFile(path);
+    Paint(window);
+    const double shown = MillisecondsSince(start);
+    if (window.Article->Text() != QString(chars, QLatin1Char('x')) + QLatin1Char('\n')) {
+        std::fprintf(stderr, "bench_long_line: the article did not show\n");
+        return 1;
+    }
+
+    window.Article->setFocus();
+    QTextCursor cursor = window.Article->textCursor();
+    cursor.setPosition(static_cast<int>(chars));
+    window.Article->setTextCursor(cursor);
+    Paint(window);
+    std::vector<double> times;
+    for (int i = 0; i < keys; ++i) {
+        const qsizetype before = window.Article->TextLength();
+        const bool letter = before < window.Article->MaxLength();
+        const TClock::time_point pressed = TClock::now();
+        if (letter)
+            PressKey(window.Article, Qt::Key_Y, QStringLiteral("y"));
+        else
+            PressKey(window.Article, Qt::Key_Backspace, QString());
+        Paint(window);
+        times.push_back(MillisecondsSince(pressed));
+        if (window.Article->TextLength() != before + (letter ? 1 : -1)) {
+            std::fprintf(stderr, "bench_long_line: a key did not reach the article\n");
+            return 1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("line of %ld characters, word wrap on, %d lines shown\n", chars,
+        window.Article->document()->lineCount());
+    std::printf("show     %8.1f ms\n", shown);
+    std::printf(
+        "key      best %8.1f ms   median %8.1f ms\n", times.front(), times[times.size() / 2]);
+    return 0;
+}

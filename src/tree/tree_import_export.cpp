@@ -1,0 +1,201 @@
+#include "tree/file_io.h"
+#include "tree/text_files.h"
+#include "tree/tree.h"
+#include "tree/tree_reader.h"
+#include "util/file_names.h"
+#include "util/html.h"
+
+namespace vornell {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Ends the container's update also when reading fails half-way.
+class TImportUpdate
+{
+public:
+    explicit TImportUpdate(TTreeNodes& nodes)
+        : Nodes(nodes)
+    {
+        Nodes.BeginUpdate();
+    }
+    ~TImportUpdate() { Nodes.EndUpdate(); }
+    TImportUpdate(const TImportUpdate&) = delete;
+    TImportUpdate& operator=(const TImportUpdate&) = delete;
+
+private:
+    TTreeNodes& Nodes;
+};
+
+// Calls line for each line of a stored article as GetArticleLines splits it (ends at CR, LF or
+// CR LF; the text ends at a NUL), without copying the lines.
+template <typename Line> void ForEachArticleLine(std::string_view text, Line line)
+{
+    text = text.substr(0, text.find('\0'));
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = FindLineBreak(text, pos);
+        line(text.substr(pos, end - pos));
+        if (end == text.size())
+            break;
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+}
+
+void WriteHtmlItemHead(TSafeFileWriter& writer, std::string& scratch, const TTreeNode* node)
+{
+    scratch = "<DT><h3>";
+    AppendHtmlEscaped(scratch, node->Text());
+    scratch += "</h3></DT>\r  <DD>\r\n";
+    writer.Write(scratch);
+}
+
+} // namespace
+
+void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
+{
+    if (IsBlank(fileName))
+        return;
+    const TMappedFile file(fileName);
+    TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
+    {
+        TImportUpdate update(Nodes);
+        TTreeReader reader(file.Bytes());
+        std::vector<std::string_view> fields;
+        while (!reader.Eof()) {
+            const std::string_view line = reader.ReadLine();
+            const std::size_t comma = line.find(',');
+            TTreeNode* node
+                = Nodes.AddChild(top, std::string(comma == line.npos ? "" : line.substr(0, comma)));
+            std::string_view rest = comma == line.npos ? line : line.substr(comma + 1);
+            fields.clear();
+            for (;;) {
+                const std::size_t next = rest.find(',');
+                fields.push_back(Trim(rest.substr(0, next)));
+                if (next == rest.npos)
+                    break;
+                rest.remove_prefix(next + 1);
+            }
+            SetArticle(node, std::span<const std::string_view>(fields));
+        }
+    }
+    ViewState.Expand(top, false);
+}
+
+TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent)
+{
+    std::string text = ReadTextFileText(fileName);
+    BlankCtrlZ(text);
+    TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), false);
+    StoreArticleText(node, std::move(text));
+    return node;
+}
+
+void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, int kind) const
+{
+    if (IsBlank(fileName) || !node)
+        return;
+    TSafeFileWriter writer(fileName);
+    if (kind == 0) {
+        for (const TTreeNode* n = node; n; n = n->GetNextWithin(node))
+            ExportNodeText(writer, n);
+    } else if (kind == 1) {
+        writer.Write(HtmlPageHead(node->Text(), Encoding));
+        writer.Write(kLineEnd);
+        writer.Write("<DL>\r\r\n");
+        ExportNodeHtml(writer, node);
+        writer.Write("</DL>\r\r\n");
+        writer.Write(kHtmlPageTail);
+        writer.Write(kLineEnd);
+    }
+    writer.Commit();
+}
+
+void TTree::ExportNodeText(TSafeFileWriter& writer, const TTreeNode* node) const
+{
+    writer.Write(kLineEnd);
+    writer.Write(node->Text());
+    writer.Write(kLineEnd);
+    writer.Write(kLineEnd);
+    bool any = false;
+    ForEachArticleLine(GetArticleText(node), [&](std::string_view line) {
+        writer.Write(line);
+        writer.Write(kLineEnd);
+        any = true;
+    });
+    if (any)
+        writer.Write(kLineEnd);
+    writer.Write(kLineEnd);
+}
+
+void TTree::ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const
+{
+    std::string scratch;
+    for (const TTreeNode* n = node; n;) {
+        WriteHtmlItemHead(writer, scratch, n);
+        // The article as TextToHtml gives it for its lines joined with CR LF: every part after
+        // the first starts with the LF of a line break, so only the first line gets a lead.
+        bool first = true;
+        ForEachArticleLine(GetArticleText(n), [&](std::string_view line) {
+            scratch.clear();
+            if (first) {
+                AppendHtmlPart(scratch, line);
+                first = false;
+            } else {
+                scratch += '\n';
+                AppendHtmlEscaped(scratch, line);
+                scratch += "<br>\r";
+            }
+            writer.Write(scratch);
+        });
+        writer.Write(first ? std::string_view(" &nbsp <br>\r\r\n") : "\n<br>\r\r\n");
+        writer.Write(kLineEnd);
+        if (n->HasChildren()) {
+            writer.Write("<DL>\r\r\n");
+            n = n->getFirstChild();
+            continue;
+        }
+        // Close this item and those of the ancestors whose last child it ends.
+        writer.Write("  </DD>\r\r\n");
+        for (;;) {
+            if (n == node) {
+                n = nullptr;
+                break;
+            }
+            if (const TTreeNode* next = n->GetNextSibling()) {
+                n = next;
+                break;
+            }
+            n = n->Parent();
+            writer.Write("</DL>\r\r\n");
+            writer.Write("  </DD>\r\r\n");
+        }
+    }
+}
+
+void TTree::CountSubtree(const TTreeNode* node, std::int64_t& nodes, std::int64_t& characters) const
+{
+    nodes = 0;
+    characters = 0;
+    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+        ++nodes;
+        characters += static_cast<std::int64_t>(GetArticleLength(n) + n->Text().size());
+    }
+}
+
+std::string SubtreeStatisticsText(
+    std::string_view title, std::int64_t nodes, std::int64_t characters)
+{
+    std::string text = "Tree \"";
+    text += title;
+    text += "\" :\r  Amount of nodes = ";
+    text += std::to_string(nodes);
+    text += "\r  Amount of characters = ";
+    text += std::to_string(characters);
+    return text;
+}
+
+} // namespace vornell

@@ -1,0 +1,154 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace vornell::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun
+{
+    int Code;
+    std::string Out;
+    std::string Err;
+};
+
+TRun Tool(const TTempDir& dir, const std::vector<std::string>& args)
+{
+    std::string command = "'" VORNELL_TOOL "'";
+    for (const auto& arg : args)
+        command += " '" + arg + "'";
+    command += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    return { WEXITSTATUS(status), ReadBytes(dir / "stdout"), ReadBytes(dir / "stderr") };
+}
+
+// garden.qxt: garden [Plan for spring] > Roses > Pruning [March]; garden > Tulips [two lines].
+class ToolImportExport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteBytes(Garden, ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
+    }
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+
+    TTempDir Dir;
+    const std::string Garden = Path("garden.qxt");
+};
+
+TEST_F(ToolImportExport, ExportText)
+{
+    EXPECT_EQ(
+        Tool(Dir, { "export-text", Garden, Path("out.text"), "--node", " garden / ROSES" }).Code,
+        0);
+    EXPECT_EQ(
+        ReadBytes(Path("out.text")), "\r\nRoses\r\n\r\n\r\n\r\nPruning\r\n\r\nMarch\r\n\r\n\r\n");
+    EXPECT_EQ(Tool(Dir, { "export-text", Garden, Path("all.text") }).Code, 0);
+    EXPECT_TRUE(ReadBytes(Path("all.text"))
+                    .starts_with("\r\ngarden\r\n\r\nPlan for spring\r\n\r\n\r\n\r\nRoses"));
+}
+
+TEST_F(ToolImportExport, ExportHtml)
+{
+    const TRun run
+        = Tool(Dir, { "export-html", Garden, Path("p.html"), "--node", "garden/tulips" });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Err, "");
+    const std::string page = ReadBytes(Path("p.html"));
+    EXPECT_TRUE(page.starts_with("<html>\r<head>\r<meta http-equiv=\"Content-Type\" "
+                                 "content=\"text/html; charset=utf-8\">\r<title>Tulips</title>\r"));
+    EXPECT_NE(page.find("<DL>\r\r\n<DT><h3>Tulips</h3></DT>\r  <DD>\r\nPlant in October<br>\r\n"
+                        "Buy bulbs<br>\r\n<br>\r\r\n\r\n  </DD>\r\r\n</DL>\r\r\n<pre>"),
+        std::string::npos);
+
+    WriteBytes(Path("cp.qxt"), "<node>\r\n\xe9t\xe9\r\n0\r\n<end node> 5P9i0s8y19Z\r\n");
+    EXPECT_EQ(Tool(Dir, { "export-html", Path("cp.qxt"), Path("cp.html") }).Code, 0);
+    EXPECT_NE(ReadBytes(Path("cp.html")).find("charset=windows-1252"), std::string::npos);
+}
+
+TEST_F(ToolImportExport, ImportCsvAndText)
+{
+    WriteBytes(Path("data.backup.csv"), "Paris, France ,  Europe\r\n,\r\n");
+    TRun run = Tool(Dir,
+        { "import-csv", Garden, Path("data.backup.csv"), Path("csv.qxt"), "--node",
+            "garden/roses" });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(Tool(Dir, { "tree", Path("csv.qxt") }).Out,
+        "0\tcsv\tPlan for spring\\r\\n\n1\tRoses\t\n2\tPruning\tMarch\\r\\n\n2\tdata.backup\t\n"
+        "3\tParis\tFrance\\r\\nEurope\\r\\n\n3\t\t\n"
+        "1\tTulips\tPlant in October\\r\\nBuy bulbs\\r\\n\n");
+
+    WriteBytes(Path("a.txt"), "one\ntwo\x1a");
+    WriteBytes(Path("README"), "");
+    run = Tool(Dir, { "import-text", Garden, Path("text.qxt"), Path("a.txt"), Path("README") });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(Tool(Dir, { "tree", Path("text.qxt") }).Out,
+        "0\ttext\tPlan for spring\\r\\n\n1\tRoses\t\n2\tPruning\tMarch\\r\\n\n"
+        "1\tTulips\tPlant in October\\r\\nBuy bulbs\\r\\n\n1\ta\tone\\r\\ntwo "
+        "\\r\\n\n1\tREADME\t\n");
+}
+
+TEST_F(ToolImportExport, Stats)
+{
+    TRun run = Tool(Dir, { "stats", Garden });
+    EXPECT_EQ(run.Code, 0);
+    // Titles 6 + 5 + 7 + 6, articles 17 + 7 + 29.
+    EXPECT_EQ(run.Out, "Tree \"garden\" :\n  Amount of nodes = 4\n  Amount of characters = 77\n");
+    run = Tool(Dir, { "stats", Garden, "--node", "garden/roses" });
+    EXPECT_EQ(run.Out, "Tree \"Roses\" :\n  Amount of nodes = 2\n  Amount of characters = 19\n");
+
+    const std::string full
+        = "'" VORNELL_TOOL "' stats '" + Garden + "' >/dev/full 2>'" + Path("stderr") + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(full.c_str())), 1);
+    EXPECT_EQ(ReadBytes(Path("stderr")), "vornell-tool: Disk full\n");
+}
+
+TEST_F(ToolImportExport, FailuresWriteNoOutput)
+{
+    WriteBytes(Path("a.txt"), "a");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        { { "import-csv", Garden, Path("missing.csv"), Path("out") }, "File not found" },
+        { { "import-text", Garden, Path("out"), Path("a.txt"), Path("missing.txt") },
+            "File not found" },
+        { { "export-text", Garden, Path("out"), "--node", "garden/lilies" }, "Node not found" },
+        { { "export-html", Path("missing.qxt"), Path("out") }, "File not found" },
+        { { "stats", Garden, "--node", "lilies" }, "Node not found" },
+    };
+    for (const auto& [args, error] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRun run = Tool(Dir, args);
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "vornell-tool: " + error + "\n");
+        EXPECT_FALSE(fs::exists(Path("out")));
+    }
+}
+
+TEST_F(ToolImportExport, UsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        { "export-text", Garden },
+        { "export-html", Garden, Path("out"), "extra" },
+        { "import-csv", Garden, Path("out") },
+        { "import-text", Garden, Path("out") },
+        { "import-text", Garden, Path("out"), Path("a.txt"), "--node" },
+        { "stats" },
+        { "stats", Garden, "--mode", "1" },
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRun run = Tool(Dir, args);
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err.find("vornell-tool:"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+} // namespace
+} // namespace vornell::test
