@@ -172,39 +172,7 @@ private slots:
     // in the table shows here.
     void unboundHandlers()
     {
-        const QStringList expected = {
-            "ButtonAddChildClick",
-            "ButtonDeleteNodeClick",
-            "ButtonInsertAfterClick",
-            "ButtonInsertBeforeClick",
-            "ButtonSortSubtreeClick",
-            "Collapseonelevel1Click",
-            "Collapseonelevel2Click",
-            "Collapsetotaltree1Click",
-            "Draganddrop1Click",
-            "Expandonelevel1Click",
-            "Expandonelevel2Click",
-            "Fromclipboard1Click",
-            "InsertsiblingnodeBeforeClick",
-            "InsertsiblingnodeafterClick",
-            "MenuCollapseTotalSubtreeClick",
-            "MenuExpandTotalSubtreeClick",
-            "MenuSortSubtreeAlphabeticallyClick",
-            "MenuSortTotalTreeClick",
-            "MenuTreeInsertDateClick",
-            "MenuTreeInsertDateandTimeClick",
-            "MenuTreeInsertTimeClick",
-            "Moveallchildrenonelevelup1Click",
-            "Movesiblingsright1Click",
-            "PopupDeleteNodeClick",
-            "PopupMenuTreeMoveDownClick",
-            "PopupMenuTreeMoveLeftClick",
-            "PopupMenuTreeMoveRightClick",
-            "PopupMenuTreeMoveUpClick",
-            "PopupTreeAddNodeClick",
-            "PopupTreeCopyClick",
-            "PopupTreeEditClick",
-        };
+        const QStringList expected = {};
         QStringList unbound;
         for (const std::string& name : UnboundHandlers())
             unbound << Q(name);

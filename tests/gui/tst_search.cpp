@@ -32,14 +32,14 @@ namespace {
 const QString kSearchFile = QStringLiteral("search.qxt");
 
 // The editor's selection as "start+length".
-QString Selection(const TFormMain& window)
+QString Selection(const TFormMainUnderTest& window)
 {
     const QTextCursor cursor = window.Article->textCursor();
     return QString::number(cursor.selectionStart()) + QLatin1Char('+')
         + QString::number(cursor.selectionEnd() - cursor.selectionStart());
 }
 
-QString SelectedTitle(const TFormMain& window)
+QString SelectedTitle(const TFormMainUnderTest& window)
 {
     const TTreeNode* node = window.ViewState().Selected();
     return node ? window.Tree->GetNodePath(node).c_str() : QString();
@@ -135,7 +135,7 @@ private slots:
         QFETCH(QStringList, expected);
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node(start));
         window.Action(mode.toStdString())->trigger();
         QStringList actual;
@@ -168,7 +168,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QVERIFY(!window.MenuSearchAgain->isEnabled());
         // F3 is the menu item's, which is disabled; the button reports not found.
         QTest::keyClick(window.VisualTree, Qt::Key_F3);
@@ -197,7 +197,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ComboTextToSearch->setEditText(QStringLiteral("abc"));
         window.ButtonSearch->trigger();
         TTreeNode* found = fixture.Node(QStringLiteral("search/Alpha/xAbCx"));
@@ -272,7 +272,7 @@ private slots:
         QFETCH(QString, error);
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ComboTextToSearch->setEditText(QStringLiteral("abc"));
         window.ButtonSearch->trigger();
         fixture.ClickNode(fixture.Node(QStringLiteral("search/ABC")));
@@ -300,7 +300,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QComboBox& combo = *window.ComboTextToSearch;
         window.EnterSearchWindow1Click();
         QVERIFY(!window.ToolbarSearch->isHidden());
@@ -338,7 +338,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ToolbarSearch->hide();
         window.MenuToolbarSearch->setChecked(false);
         window.ComboTextToSearch->setEditText(QStringLiteral("omega"));
@@ -361,7 +361,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QCOMPARE(window.SearchState.SearchType, vornell::SubtreeNodeTitles);
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Subtree Nodes"));
 
@@ -396,7 +396,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ButtonCaseSensitive->trigger();
         QVERIFY(window.MenuCaseSensitive->isChecked());
         window.ButtonCaseSensitive->trigger();
@@ -419,7 +419,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture(QStringLiteral("cp1252.qxt")));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Windows1252);
         window.Action("MenuSearchAllArticles")->trigger();
         window.ComboTextToSearch->setEditText(QStringLiteral("\u0101"));
