@@ -1,18 +1,12 @@
-// Times what the machine itself takes for the bytes of a tree file, the baselines the other
-// benchmarks are held against:
-//   write    writing as many bytes as FILE holds to a new file beside it, plus fsync
-//   memmem   memmem of a string that does not occur over every title and article of FILE
+// Times what the machine itself takes to write as many bytes as FILE holds to a new file beside
+// it, plus fsync: the baseline of saves and exports.
 //   bench_baseline FILE [ROUNDS=5]
-// Prints the best and the median of each in milliseconds. Reading the file is timed by bench/run.sh
-// with cat itself.
-#include "tree/detached_view.h"
-#include "tree/tree.h"
-
+// Prints the best and the median in milliseconds. Reading the file is timed by bench/run.sh with
+// cat itself, and memmem over titles and articles by bench_search.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -71,32 +65,14 @@ int main(int argc, char** argv)
     // Bytes like the file's in count; their values do not matter to write().
     std::vector<char> bytes(std::filesystem::file_size(file), 'x');
 
-    vornell::TTreeNodes nodes;
-    vornell::TDetachedView view;
-    vornell::TTree tree(nodes, view);
-    tree.LoadFromFile(file, nullptr);
-    static const char kNeedle[] = "no such text in the tree";
-    std::vector<double> write, search;
-    std::size_t found = 0;
+    std::vector<double> write;
     for (int round = 0; round < rounds; ++round) {
         const auto t0 = TClock::now();
         WriteAndSync(written, bytes);
-        const auto t1 = TClock::now();
-        for (const vornell::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
-            const std::string& title = n->Text();
-            const std::string& article = tree.GetArticleText(n);
-            found += ::memmem(title.data(), title.size(), kNeedle, sizeof kNeedle - 1) != nullptr;
-            found
-                += ::memmem(article.data(), article.size(), kNeedle, sizeof kNeedle - 1) != nullptr;
-        }
-        const auto t2 = TClock::now();
-        write.push_back(Ms(t0, t1));
-        search.push_back(Ms(t1, t2));
+        write.push_back(Ms(t0, TClock::now()));
     }
     std::filesystem::remove(written);
-    std::printf("%zu nodes, %.1f MB, %zu found\n", nodes.Count(),
-        static_cast<double>(bytes.size()) / 1e6, found);
+    std::printf("%.1f MB\n", static_cast<double>(bytes.size()) / 1e6);
     Report("write", write);
-    Report("memmem", search);
     return 0;
 }

@@ -4,9 +4,9 @@
 //   bench_open_window FILE [ROUNDS=5]
 // Each round opens a fresh copy of FILE beside it, so that a save that writes less than it read
 // (levels below 100) does not shrink the next round's file. Runs on Qt's offscreen platform
-// unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints the best and the median in milliseconds:
-// the first open into a fresh window, re-opens, which clear the document first, and saves; and
-// the resident and peak memory after the first open.
+// unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints the best and
+// the median in milliseconds: the first open into a fresh window, re-opens, which clear the
+// document first, and saves; and the resident and peak memory after the first open.
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
 #include "app/tree_model.h"

@@ -110,8 +110,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!outName || (options.Shape != "deep" && options.Shape != "wide" && options.Shape != "chain"
-                        && options.Shape != "fanout")
+    if (!outName
+        || (options.Shape != "deep" && options.Shape != "wide" && options.Shape != "chain"
+            && options.Shape != "fanout")
         || options.Fanout < 1 || options.TitleWords < 0) {
         std::fprintf(stderr,
             "usage: make_large_tree OUT [NODES] [ARTICLE_CHARS] [--shape=deep|wide|chain|fanout]"

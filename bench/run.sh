@@ -18,7 +18,7 @@ data=${VORNELL_BENCH_DATA:-build-bench/data}
 bin=build-bench/bin
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build-bench make_large_tree bench_baseline bench_tree_file bench_open_window \
-    bench_import_export bench_tree_edit bench_big_article >/dev/null
+    bench_import_export bench_search bench_tree_edit bench_big_article >/dev/null
 mkdir -p "$data"
 
 # Each notebook once; the generator writes the same bytes for the same arguments.
@@ -76,7 +76,8 @@ for c in "${cases[@]}"; do
     cat_=$(cat_ms "$f" "$r")
     "$bin/bench_baseline" "$f" "$r" >"$log/base"
     write=$(median "$log/base" write)
-    memmem=$(median "$log/base" memmem)
+    "$bin/bench_search" "$f" "$r" >"$log/search"
+    memmem=$(median "$log/search" "memmem baseline")
     "$bin/bench_tree_file" "$f" "$r" >"$log/core"
     "$bin/bench_open_window" "$f" "$r" >"$log/window"
     "$bin/bench_import_export" "$f" "$r" >"$log/io"
@@ -98,7 +99,11 @@ for c in "${cases[@]}"; do
     row "$c" "export HTML" "$(median "$log/io" "export html")" ms write+fsync "$write" \
         "$(echo "2 * $write" | bc)" "2x write+fsync"
     row "$c" "statistics" "$(median "$log/io" count)" ms cat "$cat_" "$cat_" "1x cat"
-    row "$c" "memmem over titles and articles" "$memmem" ms "" "" "" "baseline of search"
+    row "$c" "search, no match, case sensitive" \
+        "$(median "$log/search" "total tree, case sensitive")" ms memmem "$memmem" \
+        "$(echo "2 * $memmem" | bc)" "2x memmem"
+    row "$c" "search, no match, any case" "$(median "$log/search" "total tree, any case")" ms \
+        memmem "$memmem" "$(echo "4 * $memmem" | bc)" "4x memmem"
 done
 
 tree_edit() {
