@@ -393,6 +393,15 @@ void TSafeFileWriter::Flush()
         }
         done += static_cast<std::size_t>(put);
     }
+    // Starts writing this piece to the disk while the rest is encoded, so that the fsync of the
+    // commit waits only for the last pieces. Only a hint: the fsync still decides, and reports
+    // any error.
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (Mode != TMode::Device && done > 0)
+        ::sync_file_range(
+            Fd, static_cast<off64_t>(Written), static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
+#endif
+    Written += done;
     Pending.clear();
 }
 

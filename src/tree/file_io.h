@@ -76,6 +76,7 @@ private:
     int Fd = -1;
     bool Committed = false;
     std::string Pending;
+    std::size_t Written = 0; // bytes of the new content written so far
 };
 
 } // namespace vornell
