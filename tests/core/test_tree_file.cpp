@@ -542,6 +542,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeFileSavingTargets,
             true, "Disk full" }),
     [](const testing::TestParamInfo<TSaveTarget>& info) { return std::string(info.param.Name); });
 
+// A document of some megabytes goes to the disk in several pieces, each started on its way
+// before the rest is written: every piece lands at its place, by rename and in place, and a
+// failure in a later piece still restores the old content.
+TEST(TreeFileSavingInPieces, WritesEveryPieceByteForByteAndRestoresOnFailure)
+{
+    TTempDir dir;
+    TDoc doc;
+    TStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines.push_back("line " + std::to_string(i) + ' ' + std::string(70, 'a' + i % 26));
+    std::string expected = "<qx-Vornell version 0.9>\r\n";
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "big", false);
+    std::string article;
+    for (const std::string& line : lines)
+        article += line + "\r\n";
+    article += "\r\n";
+    for (int i = 0; i < 6000; ++i) {
+        TTreeNode* node
+            = i == 0 ? root : doc.Tree.AddChildNode(root, "node " + std::to_string(i), false);
+        lines.front() = "node " + std::to_string(i);
+        doc.Tree.SetArticle(node, lines);
+        expected += Record(node->Text(), i == 0 ? "0" : "1",
+            "node " + std::to_string(i) + "\r\n" + article.substr(article.find('\n') + 1));
+    }
+    ASSERT_GT(expected.size(), std::size_t(5) << 20);
+    const struct
+    {
+        const char* Name;
+        bool InPlace;
+        std::size_t FailAfter; // 0: no failure
+    } cases[] = {
+        { "by rename", false, 0 },
+        { "in place", true, 0 },
+        { "failure in the fourth piece, by rename", false, (std::size_t(3) << 20) + 100 },
+        { "failure in the fourth piece, in place", true, (std::size_t(3) << 20) + 100 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path target = dir / (std::string(c.Name) + ".qxt");
+        WriteBytes(target, "old content");
+        if (c.InPlace)
+            fs::create_hard_link(target, dir / (std::string(c.Name) + " link.qxt"));
+        doc.Tree.FileCalls = TFileCalls();
+        if (c.FailAfter)
+            FailWritesAfter(doc.Tree.FileCalls, c.FailAfter, ENOSPC);
+        std::string error;
+        try {
+            doc.Tree.SaveToFile(target.string(), root);
+        } catch (const EVornellError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.FailAfter ? "Disk full" : "");
+        const std::string bytes = ReadBytes(target);
+        if (c.FailAfter)
+            EXPECT_EQ(bytes, "old content");
+        else
+            EXPECT_TRUE(bytes == expected)
+                << "saved " << bytes.size() << " bytes, expected " << expected.size();
+    }
+}
+
 TEST_F(TreeFileSaving, NewFileTakesTheUmask)
 {
     const mode_t mask = umask(027);
