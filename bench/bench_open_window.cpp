@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     std::vector<double> first;
     std::vector<double> again;
     std::vector<double> save;
+    double empty = 0;
     double resident = 0;
     double peak = 0;
     std::size_t nodes = 0;
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
         QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);
         window.show();
         started.exec();
+        if (round == 0)
+            empty = StatusMiB("VmRSS");
         first.push_back(TimeOpen(window, path));
         if (round == 0) {
             resident = StatusMiB("VmRSS");
@@ -142,6 +145,8 @@ int main(int argc, char** argv)
     Report("open", first);
     Report("reopen", again);
     Report("save", save);
-    std::printf("memory after the first open: resident %.0f MiB, peak %.0f MiB\n", resident, peak);
+    std::printf("memory after the first open: resident %.0f MiB, peak %.0f MiB; the empty window"
+                " %.0f MiB\n",
+        resident, peak, empty);
     return 0;
 }

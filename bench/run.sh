@@ -83,6 +83,7 @@ for c in "${cases[@]}"; do
     "$bin/bench_import_export" "$f" "$r" >"$log/io"
     resident=$(sed -n 's/.*resident \([0-9]*\) MiB.*/\1/p' "$log/window")
     peak=$(sed -n 's/.*peak \([0-9]*\) MiB.*/\1/p' "$log/window")
+    empty=$(sed -n 's/.*empty window \([0-9]*\) MiB.*/\1/p' "$log/window")
     open=$(median "$log/window" open)
     row "$c ($mib MiB)" "open, core" "$(median "$log/core" open)" ms cat "$cat_" "" ""
     row "$c" "open, window until idle" "$open" ms cat "$cat_" \
@@ -91,6 +92,7 @@ for c in "${cases[@]}"; do
         "$(echo "1.2 * $mib + 40" | bc)" "1.2x file + 40 MiB"
     row "$c" "peak after open" "$peak" MiB file "$mib" \
         "$(echo "1.3 * $mib + 60" | bc)" "1.3x file + 60 MiB"
+    row "$c" "resident of the window before opening" "$empty" MiB "" "" "" ""
     row "$c" "save, core" "$(median "$log/core" save)" ms write+fsync "$write" "" ""
     row "$c" "save after an edit, window" "$(median "$log/window" save)" ms write+fsync "$write" \
         "$(echo "1.3 * $write" | bc)" "1.3x write+fsync"
@@ -111,11 +113,11 @@ tree_edit() {
     "$bin/bench_tree_edit" "$1" "$2" >"$log/edit"
     row "$3 built" "expand all levels" "$(median "$log/edit" "expand all levels")" ms "" "" \
         "$4" "$4 ms"
-    row "$3 built" "sort 100,000 siblings" "$(median "$log/edit" "sort one level")" ms "" "" \
+    row "$3 built" "sort $6 siblings" "$(median "$log/edit" "sort one level")" ms "" "" \
         "$5" "${5:+$5 ms}"
 }
-tree_edit 100000 3 100k 300 500
-[ -n "${VORNELL_BENCH_FULL:-}" ] && tree_edit 1000000 1 1M 3000 ""
+tree_edit 100000 3 100k 300 500 100,000
+if [ -n "${VORNELL_BENCH_FULL:-}" ]; then tree_edit 1000000 1 1M 3000 "" 1,000,000; fi
 
 for c in article-lines article-line; do
     echo "== $c" >&2
