@@ -47,7 +47,9 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+class TRecoveryWriter;
 class TTree;
+struct TRecoveryCopy;
 } // namespace vornell
 
 // The main window: the tree pane, the article pane and everything the window owns.
@@ -160,6 +162,38 @@ public:
     // The end of the desktop session: the close's question (asked when mayAsk) and the
     // settings, without closing; false cancels the logout.
     bool QueryEndSession(bool mayAsk);
+
+    // Crash recovery (form_main_recovery.cpp)
+    //
+    // While the document holds unsaved changes, a copy of it goes to the recovery folder at most
+    // every RecoveryIntervalMs after a change; it is removed once the changes are saved or
+    // discarded, and offered back when the program did not close normally.
+    int RecoveryIntervalMs = 30000; // tests shorten it
+    QTimer* TimerRecovery = nullptr;
+    void SetUpRecovery();
+    // The tree or the editor's text changed.
+    void NoteDocumentChanged();
+    void TimerRecoveryTimer();
+    // Serializes the document with the editor's pending article now and hands the bytes to the
+    // writer's thread; nothing in read-only mode or without changes.
+    void WriteRecoveryCopy();
+    // The changes were saved or discarded: the copy goes.
+    void DiscardRecoveryCopy();
+    // On close: the copy goes and the writer's thread ends.
+    void FinishRecovery();
+    // In place of reading the file: offers a copy that a Vornell left behind for path and loads
+    // it when the user wants it. True when the copy was loaded.
+    bool LoadTreeOrRecoveryCopy(const QString& path);
+    // At a start-up without a file: offers the copy of an unsaved new notebook.
+    void OfferUnnamedRecovery();
+    bool OfferRecoveryCopy(const std::string& absolutePath, vornell::TRecoveryCopy& copy);
+    bool LoadRecoveryCopy(const std::string& absolutePath, const vornell::TRecoveryCopy& copy);
+    // Renames a copy that cannot be read aside and says where it is kept.
+    void SetRecoveryCopyAside(
+        const std::string& absolutePath, const std::string& stem, const QString& why);
+    std::unique_ptr<vornell::TRecoveryWriter> RecoveryWriter;
+    // The copy this window wrote or recovered from and may replace or remove; empty when none.
+    std::string RecoveryStem;
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //

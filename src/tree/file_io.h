@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tree/byte_sink.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ bool IsWriteProtected(const std::string& path);
 // everything was written and flushed; the old file's permissions are kept and a symbolic link is
 // followed to the file it names. Anything else (a device, a pipe) is written in place. A
 // write-protected target fails with "File access denied" before anything is touched.
-class TSafeFileWriter
+class TSafeFileWriter : public TByteSink
 {
 public:
     explicit TSafeFileWriter(const std::string& path);
@@ -43,7 +45,7 @@ public:
     TSafeFileWriter(const TSafeFileWriter&) = delete;
     TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) override;
     void Commit();
 
     // Makes the next writes fail with the given error once this many bytes have been written

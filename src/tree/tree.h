@@ -25,6 +25,15 @@ struct TTreeNodeRecord
 class ILinePrinter;
 class TTreeReader;
 class TSafeFileWriter;
+class TByteSink;
+
+// Text that stands in for one node's stored article when the tree is written: the edits still in
+// the editor, in the stored form (lines ending with CR LF). A blank text writes no article.
+struct TPendingArticle
+{
+    const TTreeNode* Node = nullptr;
+    std::string_view Text;
+};
 
 // The document: the node container plus article storage, file reading and writing and the
 // elementary node operations. Every operation that takes a node does nothing given none, and
@@ -78,8 +87,14 @@ public:
     // document's encoding). SaveToFile writes node's subtree.
     void LoadFromFile(const std::string& fileName, TTreeNode* attach);
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
+    // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
+    // replaces its node's stored article.
+    void WriteTreeFile(
+        TByteSink& sink, const TTreeNode* node, const TPendingArticle& pending = {}) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
-    void WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const;
+    // article: the stored form of the node's article; empty writes none.
+    void WriteNodeRecord(
+        TByteSink& sink, const TTreeNode* node, int level, std::string_view article) const;
 
     // Imports, exports and statistics (tree_import_export.cpp). Titles taken from file names
     // are the names without directory and extension, in the document's encoding.

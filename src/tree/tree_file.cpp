@@ -171,34 +171,52 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     ViewState.Select(top);
 }
 
-void TTree::WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const
+void TTree::WriteNodeRecord(
+    TByteSink& sink, const TTreeNode* node, int level, std::string_view article) const
 {
-    writer.Write(kNodeMarker);
-    writer.Write(kLineEnd);
-    writer.Write(node->Text());
-    writer.Write(kLineEnd);
-    writer.Write(std::to_string(level));
-    writer.Write(kLineEnd);
-    if (node->Data()) {
-        // The article's lines, split as GetArticleLines splits them, without a copy of each.
-        std::string_view text = node->Data()->Stream;
-        text = text.substr(0, text.find('\0'));
-        std::size_t pos = 0;
-        bool any = false;
-        while (pos < text.size()) {
-            const std::size_t end = FindLineBreak(text, pos);
-            writer.Write(text.substr(pos, end - pos));
-            writer.Write(kLineEnd);
-            any = true;
-            pos = end + 1;
-            if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-                ++pos;
-        }
-        if (any)
-            writer.Write(kLineEnd);
+    sink.Write(kNodeMarker);
+    sink.Write(kLineEnd);
+    sink.Write(node->Text());
+    sink.Write(kLineEnd);
+    sink.Write(std::to_string(level));
+    sink.Write(kLineEnd);
+    // The article's lines, split as GetArticleLines splits them, without a copy of each.
+    const std::string_view text = article.substr(0, article.find('\0'));
+    std::size_t pos = 0;
+    bool any = false;
+    while (pos < text.size()) {
+        const std::size_t end = FindLineBreak(text, pos);
+        sink.Write(text.substr(pos, end - pos));
+        sink.Write(kLineEnd);
+        any = true;
+        pos = end + 1;
+        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
     }
-    writer.Write(kEndMarker);
-    writer.Write(kLineEnd);
+    if (any)
+        sink.Write(kLineEnd);
+    sink.Write(kEndMarker);
+    sink.Write(kLineEnd);
+}
+
+void TTree::WriteTreeFile(
+    TByteSink& sink, const TTreeNode* node, const TPendingArticle& pending) const
+{
+    sink.Write(kHeader);
+    sink.Write(kLineEnd);
+    const int baseLevel = node->Level();
+    for (const TTreeNode* n = node; n;) {
+        const int level = n->Level() - baseLevel;
+        std::string_view article;
+        if (n == pending.Node)
+            article = IsBlank(pending.Text) ? std::string_view() : pending.Text;
+        else if (n->Data())
+            article = n->Data()->Stream;
+        WriteNodeRecord(sink, n, level, article);
+        // Level 100 is the deepest written: nothing below it goes to the file.
+        n = level < kDeepestWrittenLevel && n->HasChildren() ? n->getFirstChild()
+                                                             : NextAfterSubtree(n, node);
+    }
 }
 
 void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
@@ -206,16 +224,7 @@ void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
     if (IsBlank(fileName) || !node)
         return;
     TSafeFileWriter writer(fileName);
-    writer.Write(kHeader);
-    writer.Write(kLineEnd);
-    const int baseLevel = node->Level();
-    for (const TTreeNode* n = node; n;) {
-        const int level = n->Level() - baseLevel;
-        WriteNodeRecord(writer, n, level);
-        // Level 100 is the deepest written: nothing below it goes to the file.
-        n = level < kDeepestWrittenLevel && n->HasChildren() ? n->getFirstChild()
-                                                             : NextAfterSubtree(n, node);
-    }
+    WriteTreeFile(writer, node);
     writer.Commit();
 }
 
