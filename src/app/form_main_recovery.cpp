@@ -204,11 +204,14 @@ bool TFormMain::LoadTreeOrRecoveryCopy(const QString& path)
     const std::string file = FileSystemName(path);
     vornell::TRecoveryCopy copy;
     // A read-only document cannot be saved: its copy waits for a time it can be.
-    if (!ReadOnlyMode && OfferRecoveryCopy(FileSystemName(AbsoluteFilePath(path)), copy)
-        && LoadRecoveryCopy(FileSystemName(AbsoluteFilePath(path)), copy))
-        return true;
-    Tree->LoadFromFile(file, nullptr);
-    return false;
+    const std::string absolute = FileSystemName(AbsoluteFilePath(path));
+    const bool recovered
+        = !ReadOnlyMode && OfferRecoveryCopy(absolute, copy) && LoadRecoveryCopy(absolute, copy);
+    if (!recovered)
+        Tree->LoadFromFile(file, nullptr);
+    // Reading a document is no change of it.
+    TimerRecovery->stop();
+    return recovered;
 }
 
 void TFormMain::OfferUnnamedRecovery()
