@@ -163,6 +163,7 @@ void TFormMain::ConnectActions()
     });
     ConnectViewActions();
     ConnectArticleActions();
+    ConnectTreeActions();
     SetUpRecovery();
 }
 

@@ -257,6 +257,7 @@ TEST_F(RecoveryFolderTest, TheWriterWritesRemovesAndLeavesAnotherVornellsCopyAlo
 
         Put("/d/theirs.qxt", Record("/d/theirs.qxt", sibling.Identity()), "their copy");
         writer.Write(Dir(), theirs, "mine now", "record");
+        writer.Wait();
         writer.Remove(Dir(), theirs);
         writer.Remove(Dir(), mine);
         writer.Wait();
