@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,7 @@ class ICommandStarter;
 class TRecoveryWriter;
 class TTree;
 struct TRecoveryCopy;
+struct TRecoverySnapshot;
 } // namespace vornell
 
 // The main window: the tree pane, the article pane and everything the window owns.
@@ -176,13 +178,21 @@ public:
     // discarded, and offered back when the program did not close normally.
     int RecoveryIntervalMs = 30000; // tests shorten it
     QTimer* TimerRecovery = nullptr;
+    // The copy is serialized on this thread in parts of about this many bytes, each between the
+    // user's events, and written on the writer's thread.
+    std::size_t RecoveryPartBytes = 4 << 20;
     void SetUpRecovery();
-    // The tree or the editor's text changed.
+    // The editor's text or the tree changed.
     void NoteDocumentChanged();
+    void NoteTreeChanged();
+    // Starts a copy, or goes on with one.
     void TimerRecoveryTimer();
-    // Serializes the document with the editor's pending article now and hands the bytes to the
+    // A whole copy at once: the document with the editor's pending article, handed to the
     // writer's thread; nothing in read-only mode or without changes.
     void WriteRecoveryCopy();
+    void StartRecoveryCopy();
+    // Serializes the next part; false once the copy was handed to the writer.
+    bool ContinueRecoveryCopy(std::size_t budget);
     // The changes were saved or discarded: the copy goes.
     void DiscardRecoveryCopy();
     // On close: the copy goes and the writer's thread ends.
@@ -198,6 +208,9 @@ public:
     void SetRecoveryCopyAside(
         const std::string& absolutePath, const std::string& stem, const QString& why);
     std::unique_ptr<vornell::TRecoveryWriter> RecoveryWriter;
+    std::unique_ptr<vornell::TRecoverySnapshot> RecoverySnapshot;
+    // The document changed while a copy was under way.
+    bool RecoveryChangedSince = false;
     // The copy this window wrote or recovered from and may replace or remove; empty when none.
     std::string RecoveryStem;
 

@@ -39,7 +39,7 @@ void TFormMain::SetUpRecovery()
     TimerRecovery->setSingleShot(true);
     connect(TimerRecovery, &QTimer::timeout, this, &TFormMain::TimerRecoveryTimer);
     // Every change of the tree reaches the model; edits in the editor are marked as they are made.
-    const auto changed = [this] { NoteDocumentChanged(); };
+    const auto changed = [this] { NoteTreeChanged(); };
     connect(TreeModel.get(), &QAbstractItemModel::rowsInserted, this, changed);
     connect(TreeModel.get(), &QAbstractItemModel::rowsRemoved, this, changed);
     connect(TreeModel.get(), &QAbstractItemModel::rowsMoved, this, changed);
@@ -56,9 +56,24 @@ void TFormMain::SetUpRecovery()
 
 void TFormMain::NoteDocumentChanged()
 {
+    if (RecoverySnapshot) {
+        // The copy under way holds the document as it was when it began.
+        RecoveryChangedSince = true;
+        return;
+    }
     // The first change after a copy starts the wait; later ones join it.
     if (TimerRecovery && !TimerRecovery->isActive())
         TimerRecovery->start(RecoveryIntervalMs);
+}
+
+void TFormMain::NoteTreeChanged()
+{
+    // The copy under way has passed nodes that may be gone now: it starts again.
+    if (RecoverySnapshot) {
+        RecoverySnapshot.reset();
+        TimerRecovery->start(0);
+    }
+    NoteDocumentChanged();
 }
 
 void TFormMain::TimerRecoveryTimer()
@@ -67,54 +82,93 @@ void TFormMain::TimerRecoveryTimer()
         return;
     // A command that lets events run is in the middle of changing the document.
     if (CommandDepth > 0) {
-        TimerRecovery->start(std::min(RecoveryIntervalMs, 1000));
+        TimerRecovery->start(50);
         return;
     }
     try {
-        WriteRecoveryCopy();
+        if (!RecoverySnapshot)
+            StartRecoveryCopy();
+        if (RecoverySnapshot && ContinueRecoveryCopy(RecoveryPartBytes))
+            TimerRecovery->start(0);
     } catch (const std::exception& error) {
+        RecoverySnapshot.reset();
         SetStatusText(QStringLiteral("Recovery copy not written: ") + ErrorText(error), QString());
     }
 }
 
 void TFormMain::WriteRecoveryCopy()
 {
+    RecoverySnapshot.reset();
+    StartRecoveryCopy();
+    while (RecoverySnapshot && ContinueRecoveryCopy(SIZE_MAX)) { }
+}
+
+void TFormMain::StartRecoveryCopy()
+{
     vornell::TTreeNode* root = Nodes.GetFirstNode();
     if (ReadOnlyMode || !root || !(TreeModified || ArticleModified))
         return;
+    auto snapshot = std::make_unique<vornell::TRecoverySnapshot>();
     // The edits still in the editor go into the copy as a save would store them, without being
     // stored: the binding keeps its state.
-    std::string pendingText;
-    vornell::TPendingArticle pending;
     if (ArticleModified && ArticleNode) {
         const QString text = Article->Text();
         if (text != DocumentCodec.DecodeArticle(Tree->GetArticleText(ArticleNode))) {
             TDocumentCodec::TEncodedLines encoded = DocumentCodec.EncodeLines(text);
             NoteConversion(encoded.ConvertedToUtf8);
-            pendingText = vornell::JoinLines(encoded.Lines);
-            pending = { ArticleNode, pendingText };
+            snapshot->PendingText = vornell::JoinLines(encoded.Lines);
+            snapshot->Pending = { ArticleNode, snapshot->PendingText };
         }
     }
-    vornell::TStringSink copy;
-    Tree->WriteTreeFile(copy, root, pending);
-
-    vornell::TRecoveryRecord record;
+    snapshot->Top = root;
+    snapshot->Next = root;
+    snapshot->Encoding = Tree->Encoding;
+    // Room for all of it: a buffer that grew on the way would be copied in one long pause.
+    std::int64_t nodes = 0;
+    std::int64_t characters = 0;
+    Tree->CountSubtree(root, nodes, characters);
+    snapshot->Copy.Bytes.reserve(
+        static_cast<std::size_t>(characters + 64 * nodes) + snapshot->PendingText.size());
+    vornell::TRecoveryRecord& record = snapshot->Record;
     if (!CurrentFileName.isEmpty())
         record.Path = FileSystemName(AbsoluteFilePath(CurrentFileName));
     record.Time = static_cast<std::int64_t>(std::time(nullptr));
     record.Encoding = Tree->Encoding;
     record.Process = vornell::ThisProcess();
-    const std::string stem = vornell::RecoveryStem(record.Path);
+    snapshot->Stem = vornell::RecoveryStem(record.Path);
+    RecoveryChangedSince = false;
+    RecoverySnapshot = std::move(snapshot);
+}
+
+bool TFormMain::ContinueRecoveryCopy(std::size_t budget)
+{
+    vornell::TRecoverySnapshot& snapshot = *RecoverySnapshot;
+    // A move to UTF-8 since the copy began would mix two encodings in it.
+    if (Tree->Encoding != snapshot.Encoding) {
+        RecoverySnapshot.reset();
+        return true;
+    }
+    snapshot.Next = Tree->WriteTreeFilePart(
+        snapshot.Copy, snapshot.Top, snapshot.Next, snapshot.Pending, budget);
+    if (snapshot.Next)
+        return true;
     // Save as may have given the document another name since the last copy.
-    if (!RecoveryStem.empty() && RecoveryStem != stem)
-        DiscardRecoveryCopy();
-    RecoveryStem = stem;
-    RecoveryWriter->Write(
-        vornell::RecoveryDirectory(), stem, std::move(copy.Bytes), vornell::FormatRecord(record));
+    if (!RecoveryStem.empty() && RecoveryStem != snapshot.Stem)
+        RecoveryWriter->Remove(vornell::RecoveryDirectory(), RecoveryStem);
+    RecoveryStem = snapshot.Stem;
+    RecoveryWriter->Write(vornell::RecoveryDirectory(), snapshot.Stem,
+        std::move(snapshot.Copy.Bytes), vornell::FormatRecord(snapshot.Record));
+    RecoverySnapshot.reset();
+    if (RecoveryChangedSince) {
+        RecoveryChangedSince = false;
+        TimerRecovery->start(RecoveryIntervalMs);
+    }
+    return false;
 }
 
 void TFormMain::DiscardRecoveryCopy()
 {
+    RecoverySnapshot.reset();
     if (TimerRecovery)
         TimerRecovery->stop();
     if (RecoveryStem.empty() || !RecoveryWriter)
@@ -210,6 +264,7 @@ bool TFormMain::LoadTreeOrRecoveryCopy(const QString& path)
     if (!recovered)
         Tree->LoadFromFile(file, nullptr);
     // Reading a document is no change of it.
+    RecoverySnapshot.reset();
     TimerRecovery->stop();
     return recovered;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tree/byte_sink.h"
+#include "tree/tree.h"
 #include "util/encoding.h"
 
 #include <condition_variable>
@@ -92,6 +94,20 @@ std::string SetRecoveryCopyAside(const std::string& dir, const std::string& stem
 
 // Removes the copy and the record of stem; a missing one is no error.
 void RemoveRecoveryFiles(const std::string& dir, const std::string& stem);
+
+// A copy being serialized in parts between the user's events, with what goes beside it.
+struct TRecoverySnapshot
+{
+    TStringSink Copy;
+    const TTreeNode* Top = nullptr;
+    // The node to go on from; none once the copy is whole.
+    const TTreeNode* Next = nullptr;
+    std::string PendingText;
+    TPendingArticle Pending;
+    TTextEncoding Encoding = TTextEncoding::Utf8;
+    std::string Stem;
+    TRecoveryRecord Record;
+};
 
 // Writes and removes recovery copies on a thread of its own, so that the user's typing never
 // waits for the disk. It is given bytes that were prepared in full beforehand and touches nothing

@@ -125,6 +125,11 @@ public:
     // replaces its node's stored article.
     void WriteTreeFile(
         TByteSink& sink, const TTreeNode* node, const TPendingArticle& pending = {}) const;
+    // The same in parts, so that a large document is written between other work: from top on
+    // (the header first) or from a node that an earlier part answered, until about budget bytes
+    // were written. Answers the node to go on from; none once the whole subtree is written.
+    const TTreeNode* WriteTreeFilePart(TByteSink& sink, const TTreeNode* top, const TTreeNode* from,
+        const TPendingArticle& pending, std::size_t budget) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
     // article: the stored form of the node's article; empty writes none.
     void WriteNodeRecord(

@@ -5,6 +5,7 @@
 #include "util/file_names.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace vornell {
@@ -202,10 +203,20 @@ void TTree::WriteNodeRecord(
 void TTree::WriteTreeFile(
     TByteSink& sink, const TTreeNode* node, const TPendingArticle& pending) const
 {
-    sink.Write(kHeader);
-    sink.Write(kLineEnd);
-    const int baseLevel = node->Level();
-    for (const TTreeNode* n = node; n;) {
+    WriteTreeFilePart(sink, node, node, pending, SIZE_MAX);
+}
+
+const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
+    const TTreeNode* from, const TPendingArticle& pending, std::size_t budget) const
+{
+    if (from == top) {
+        sink.Write(kHeader);
+        sink.Write(kLineEnd);
+    }
+    const int baseLevel = top->Level();
+    std::size_t written = 0;
+    const TTreeNode* n = from;
+    while (n && written < budget) {
         const int level = n->Level() - baseLevel;
         std::string_view article;
         if (n == pending.Node)
@@ -213,10 +224,12 @@ void TTree::WriteTreeFile(
         else if (n->Data())
             article = n->Data()->Stream;
         WriteNodeRecord(sink, n, level, article);
+        written += n->Text().size() + article.size() + 64;
         // Level 100 is the deepest written: nothing below it goes to the file.
         n = level < kDeepestWrittenLevel && n->HasChildren() ? n->getFirstChild()
-                                                             : NextAfterSubtree(n, node);
+                                                             : NextAfterSubtree(n, top);
     }
+    return n;
 }
 
 void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const

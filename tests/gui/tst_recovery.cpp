@@ -156,6 +156,29 @@ private slots:
         QVERIFY(ReadFile(Garden).contains("PTyped lan for spring"));
     }
 
+    // A copy is serialized in parts between events; a node deleted in between is not followed.
+    void aTreeChangeDuringACopyStartsItAgain()
+    {
+        TWindowFixture fixture({ Garden });
+        TFormMain& window = *fixture.Window;
+        QVERIFY(fixture.Start());
+        window.RecoveryPartBytes = 1;
+        Type(window, "Typed ");
+        window.TimerRecoveryTimer();
+        window.TimerRecoveryTimer();
+        QVERIFY(window.RecoverySnapshot);
+        vornell::TTreeNode* roses = window.Nodes.GetFirstNode()->getFirstChild();
+        window.Tree->DeleteNode(roses->getFirstChild());
+        window.Tree->DeleteNode(roses);
+        QTRY_VERIFY(QFile::exists(RecordOf(Garden)));
+        window.RecoveryWriter->Wait();
+        const QByteArray copy = ReadFile(CopyOf(Garden));
+        QVERIFY(copy.contains("Tulips"));
+        QVERIFY(!copy.contains("Roses"));
+        QVERIFY(!copy.contains("Pruning"));
+        QVERIFY(copy.contains("Typed Plan for spring"));
+    }
+
     void killedProgram_data()
     {
         QTest::addColumn<bool>("recover");
