@@ -118,6 +118,7 @@ private slots:
     void init()
     {
         ResetSettings();
+        qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
         QDir(RecoveryDir()).removeRecursively();
         QVERIFY(Files.isValid());
         Garden = WriteFile(Files.filePath("garden.qxt"), Fixture("garden.qxt"));
@@ -177,6 +178,21 @@ private slots:
         QVERIFY(!copy.contains("Roses"));
         QVERIFY(!copy.contains("Pruning"));
         QVERIFY(copy.contains("Typed Plan for spring"));
+    }
+
+    // A copy that cannot be written costs the user nothing but a status text.
+    void aCopyThatCannotBeWrittenIsAStatusText()
+    {
+        qputenv("XDG_STATE_HOME", WriteFile(Files.filePath("not-a-folder"), "x").toLocal8Bit());
+        TWindowFixture fixture({ Garden });
+        TFormMain& window = *fixture.Window;
+        QVERIFY(fixture.Start());
+        Type(window, "Typed ");
+        WriteCopyNow(window);
+        QTRY_VERIFY(window.StatusText().startsWith("Recovery copy not written: "));
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+        QVERIFY(window.ArticleModified);
+        QCOMPARE(window.Article->toPlainText(), "Typed Plan for spring\n");
     }
 
     void killedProgram_data()
