@@ -6,9 +6,9 @@
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with settings and the
 // recovery folder in temporary folders.
 #include "app/error_guard.h"
-#include "app/form_main.h"
 #include "app/qt_dialogs.h"
 #include "settings/qx_registry.h"
+#include "support/form_main_under_test.h"
 #include "tree/recovery.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
 
     TQtDialogs dialogs;
     TQXRegistry registry;
-    TFormMain window(dialogs, registry, { path });
+    TFormMainUnderTest window(dialogs, registry, { path });
     QEventLoop started;
     QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);
     window.show();

@@ -139,7 +139,7 @@ private slots:
         QFETCH(bool, allowTabs);
         QFETCH(bool, marks);
         QFETCH(bool, consumed);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         if (window.Action("MenuArticleAllowTabs")->isChecked() != allowTabs)
             window.MenuArticleAllowTabsClick();
         window.ArticleModified = false;
@@ -161,7 +161,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTest::keyClick(window.Article, Qt::Key_0);
         QCOMPARE(window.Article->Text(), QStringLiteral("0Plan for spring\n"));
         QVERIFY(window.ArticleModified);
@@ -208,7 +208,7 @@ private slots:
         QFETCH(QStringList, seen);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("ab cd  "), 3, 2);
         if (key == Qt::Key_Delete)
             window.Article->setTextCursor(QTextCursor(window.Article->document()));
@@ -242,7 +242,7 @@ private slots:
         QFETCH(bool, toTree);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         if (!allowTabs)
             window.Action("MenuArticleAllowTabs")->trigger();
         QCOMPARE(window.Action("MenuArticleAllowTabs")->isChecked(), allowTabs);
@@ -262,7 +262,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTest::keyClick(window.Article, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(window.PopupArticle->isVisible());
         QCOMPARE(window.PopupArticle->pos(), window.Article->mapToGlobal(QPoint(50, 100)));
@@ -298,7 +298,7 @@ private slots:
         QFETCH(bool, menu);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QWidget* viewport = window.Article->viewport();
         const QPoint point(30, 40);
         QTest::mouseClick(viewport, button, modifiers, point);
@@ -312,7 +312,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         // A stand-in whose effect shows that the handler of that name ran.
         window.SetCommand(window.Item("Hyperlink1"), &TFormMain::ArticlePopupSelectAllClick);
         QVERIFY(!window.Article->textCursor().hasSelection());
@@ -326,7 +326,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(ManyLines(200), 30, 0);
         QScrollBar* bar = window.Article->verticalScrollBar();
         bar->setValue(20);
@@ -343,7 +343,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QGuiApplication::clipboard()->setText(QStringLiteral("a\fb\x01"));
         QTest::keyClick(window.Article, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(window.Article->Text(), QStringLiteral("a b Plan for spring\n"));
@@ -355,7 +355,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QCOMPARE(article.lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(article.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -379,7 +379,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QTextDocument& document = *article.document();
         const auto layOut = [&](int number) {
@@ -429,7 +429,7 @@ private slots:
 
 private:
     // One window for the rows of the key rule: each row only sets flags.
-    TFormMain& Window()
+    TFormMainUnderTest& Window()
     {
         if (!Shared) {
             Shared = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));

@@ -38,7 +38,7 @@ private slots:
         TArticleFixture fixture(kHeader + Record("x", 0, article) + Record("Br\xf6t", 1),
             QString::fromUtf8("\xe6\x97\xa5\xe8\xa8\x98.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Windows1252);
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Windows1252);

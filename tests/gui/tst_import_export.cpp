@@ -27,14 +27,14 @@ const QStringList kArticleHtml { "&File", "&Export", "&Article", "As &HTML file"
 const QStringList kSubtreeText { "&File", "&Export", "Sub&tree", "As &text file" };
 const QStringList kSubtreeHtml { "&File", "&Export", "Sub&tree", "As &HTML" };
 
-void Run(TFormMain& window, const QStringList& captions)
+void Run(TFormMainUnderTest& window, const QStringList& captions)
 {
     QAction* item = window.MainMenuItem(captions);
     QVERIFY2(item, qPrintable(captions.join(QLatin1Char('>'))));
     item->trigger();
 }
 
-void RunStatistics(TFormMain& window)
+void RunStatistics(TFormMainUnderTest& window)
 {
     for (QAction* item : window.PopupTree->actions())
         if (item->text() == QStringLiteral("Subtree Statistics"))
@@ -62,7 +62,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(nullptr);
         for (const QStringList& item : { kImportCsv, kSubtreeText, kSubtreeHtml })
             Run(window, item);
@@ -108,7 +108,7 @@ private slots:
         QFETCH(bool, slash);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         const QString folder = QFileInfo(fixture.FilePath()).path();
         QTemporaryDir other;
@@ -134,7 +134,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         window.ViewState().Select(roses);
         QTest::keyClicks(window.Article, "  a<b");
@@ -171,7 +171,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTemporaryDir out;
         const QString target = WriteFile(out.filePath("old.text"), "kept");
         fixture.Dialogs.FileNames = { target, target };
@@ -190,7 +190,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Tulips"));
         QTemporaryDir in;
         const QString csv
@@ -218,7 +218,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         QTemporaryDir in;
         const QStringList files { WriteFile(in.filePath("b.txt"), "one\ntwo\x1a"),
@@ -252,7 +252,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("keep REPLACE end"), 5, 7);
         QTemporaryDir in;
         fixture.Dialogs.FileNames = { WriteFile(in.filePath("in.txt"), "a\x1a\nb\r\n"),
@@ -277,7 +277,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         QTest::keyClicks(window.Article, "typed");
         RunStatistics(window);

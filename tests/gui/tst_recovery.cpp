@@ -67,13 +67,13 @@ QString Question(const QString& name, std::int64_t time)
         + "?";
 }
 
-void Type(TFormMain& window, const QString& text)
+void Type(TFormMainUnderTest& window, const QString& text)
 {
     QTest::keyClicks(window.Article, text);
 }
 
 // Writes the copy now, as the timer would, and waits for the writer.
-void WriteCopyNow(TFormMain& window)
+void WriteCopyNow(TFormMainUnderTest& window)
 {
     window.TimerRecoveryTimer();
     window.RecoveryWriter->Wait();
@@ -129,7 +129,7 @@ private slots:
     void theCopyHoldsTheEditUntilTheSave()
     {
         TWindowFixture fixture({ Garden });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         window.RecoveryIntervalMs = 60000;
         QTest::keyClick(window.Article, Qt::Key_Right);
@@ -161,7 +161,7 @@ private slots:
     void aTreeChangeDuringACopyStartsItAgain()
     {
         TWindowFixture fixture({ Garden });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         window.RecoveryPartBytes = 1;
         Type(window, "Typed ");
@@ -185,7 +185,7 @@ private slots:
     {
         qputenv("XDG_STATE_HOME", WriteFile(Files.filePath("not-a-folder"), "x").toLocal8Bit());
         TWindowFixture fixture({ Garden });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         Type(window, "Typed ");
         WriteCopyNow(window);
@@ -226,7 +226,7 @@ private slots:
 
         TWindowFixture fixture({ Garden });
         fixture.Dialogs.Answers = { recover ? TDialogAnswer::Yes : TDialogAnswer::No };
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         QCOMPARE(fixture.Dialogs.Seen, QStringList { Question(Garden, record->Time) });
         QCOMPARE(fixture.Dialogs.Confirmations.front().first, TDialogButtons::YesNo);
@@ -258,7 +258,7 @@ private slots:
         const QStringList left = RecoveryFiles();
         QVERIFY(::chmod(Garden.toLocal8Bit().constData(), 0444) == 0);
         TWindowFixture fixture({ Garden });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         QVERIFY(window.ReadOnlyMode);
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
@@ -309,7 +309,7 @@ private slots:
         QFETCH(bool, kept);
         const QString other = WriteFile(Files.filePath("other.qxt"), Fixture("garden.qxt"));
         TWindowFixture fixture({ Garden });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         Type(window, "Typed ");
         WriteCopyNow(window);
@@ -362,7 +362,7 @@ private slots:
         LeaveCopy(Garden, copy, record);
         TWindowFixture fixture({ Garden });
         fixture.Dialogs.Answers = { TDialogAnswer::Yes };
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         const QString kept = CopyOf(Garden) + ".damaged";
         QStringList seen = { "message: The recovery copy of " + Garden + " could not be read" + why
@@ -391,7 +391,7 @@ private slots:
         }
         TWindowFixture fixture;
         fixture.Dialogs.Answers = { TDialogAnswer::Yes };
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         QCOMPARE(fixture.Dialogs.Seen,
             QStringList { Question("an unsaved new notebook", 1'800'000'000) });
