@@ -155,9 +155,10 @@ bool TFormMain::ContinueRecoveryCopy(std::size_t budget)
     // Save as may have given the document another name since the last copy.
     if (!RecoveryStem.empty() && RecoveryStem != snapshot.Stem)
         RecoveryWriter->Remove(vornell::RecoveryDirectory(), RecoveryStem);
+    const bool takeOver = RecoveryStem == snapshot.Stem;
     RecoveryStem = snapshot.Stem;
     RecoveryWriter->Write(vornell::RecoveryDirectory(), snapshot.Stem,
-        std::move(snapshot.Copy.Bytes), vornell::FormatRecord(snapshot.Record));
+        std::move(snapshot.Copy.Bytes), vornell::FormatRecord(snapshot.Record), takeOver);
     RecoverySnapshot.reset();
     if (RecoveryChangedSince) {
         RecoveryChangedSince = false;

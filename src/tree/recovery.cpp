@@ -342,13 +342,14 @@ TRecoveryWriter::~TRecoveryWriter()
     Thread.join();
 }
 
-void TRecoveryWriter::Write(std::string dir, std::string stem, std::string copy, std::string record)
+void TRecoveryWriter::Write(
+    std::string dir, std::string stem, std::string copy, std::string record, bool takeOver)
 {
     {
         std::lock_guard lock(Mutex);
         std::erase_if(Jobs, [&](const TJob& job) { return job.Stem == stem && !job.Remove; });
-        Jobs.push_back(
-            { std::move(dir), std::move(stem), false, std::move(copy), std::move(record) });
+        Jobs.push_back({ std::move(dir), std::move(stem), false, takeOver, std::move(copy),
+            std::move(record) });
     }
     Changed.notify_all();
 }
@@ -358,7 +359,7 @@ void TRecoveryWriter::Remove(std::string dir, std::string stem)
     {
         std::lock_guard lock(Mutex);
         std::erase_if(Jobs, [&](const TJob& job) { return job.Stem == stem; });
-        Jobs.push_back({ std::move(dir), std::move(stem), true, {}, {} });
+        Jobs.push_back({ std::move(dir), std::move(stem), true, false, {}, {} });
     }
     Changed.notify_all();
 }
@@ -402,6 +403,16 @@ void TRecoveryWriter::Perform(const TJob& job) const
             if (job.Remove)
                 return;
             throw EVornellError("another running Vornell keeps a recovery copy of this document");
+        }
+        // Left by a Vornell that is gone and never offered back (an unnamed notebook's copy when
+        // the program started with a file): kept where vornell-tool recover still lists it.
+        if (other->Process != Self && !job.TakeOver && !job.Remove) {
+            const std::string kept = base + "." + std::to_string(other->Process.Pid);
+            for (const char* suffix : { kRecoveryCopySuffix, kRecoveryRecordSuffix }) {
+                if (Exists(base + suffix)
+                    && ::rename((base + suffix).c_str(), (kept + suffix).c_str()) != 0)
+                    ThrowIoError(errno);
+            }
         }
     }
     if (job.Remove) {

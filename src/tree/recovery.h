@@ -122,8 +122,11 @@ public:
     TRecoveryWriter(const TRecoveryWriter&) = delete;
     TRecoveryWriter& operator=(const TRecoveryWriter&) = delete;
 
-    // A write of stem replaces a write of it that has not started yet.
-    void Write(std::string dir, std::string stem, std::string copy, std::string record);
+    // A write of stem replaces a write of it that has not started yet. takeOver: the caller has
+    // written or recovered this copy before; otherwise a copy another Vornell left there, which
+    // was never offered back, is kept under the name stem + "." + its writer's process id.
+    void Write(
+        std::string dir, std::string stem, std::string copy, std::string record, bool takeOver);
     void Remove(std::string dir, std::string stem);
     // Waits until everything asked for is done.
     void Wait();
@@ -134,6 +137,7 @@ private:
         std::string Dir;
         std::string Stem;
         bool Remove = false;
+        bool TakeOver = false;
         std::string Copy;
         std::string Record;
     };

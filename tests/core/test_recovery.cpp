@@ -249,14 +249,14 @@ TEST_F(RecoveryFolderTest, TheWriterWritesRemovesAndLeavesAnotherVornellsCopyAlo
             std::lock_guard lock(errorsMutex);
             errors.push_back(error);
         });
-        writer.Write(Dir(), mine, "old", "record 1");
-        writer.Write(Dir(), mine, "copy", FormatRecord(Record("/d/mine.qxt", ThisProcess())));
+        writer.Write(Dir(), mine, "old", "record 1", false);
+        writer.Write(Dir(), mine, "copy", FormatRecord(Record("/d/mine.qxt", ThisProcess())), true);
         writer.Wait();
         EXPECT_EQ(ReadBytes(File(mine, kRecoveryCopySuffix)), "copy");
         EXPECT_EQ(ListRecoveryStems(Dir()), std::vector<std::string> { mine });
 
         Put("/d/theirs.qxt", Record("/d/theirs.qxt", sibling.Identity()), "their copy");
-        writer.Write(Dir(), theirs, "mine now", "record");
+        writer.Write(Dir(), theirs, "mine now", "record", false);
         writer.Wait();
         writer.Remove(Dir(), theirs);
         writer.Remove(Dir(), mine);
@@ -265,11 +265,20 @@ TEST_F(RecoveryFolderTest, TheWriterWritesRemovesAndLeavesAnotherVornellsCopyAlo
         EXPECT_FALSE(fs::exists(File(mine, kRecoveryRecordSuffix)));
         EXPECT_EQ(ReadBytes(File(theirs, kRecoveryCopySuffix)), "their copy");
 
-        // Once that program is gone, its copy may be taken over.
+        // Once that program is gone, a copy never offered back is kept beside the new one...
+        const pid_t pid = sibling.Pid;
         sibling.Stop();
-        writer.Write(Dir(), theirs, "taken over", "record");
+        writer.Write(Dir(), theirs, "mine now", "record", false);
+        writer.Wait();
+        EXPECT_EQ(
+            ReadBytes(File(theirs + "." + std::to_string(pid), kRecoveryCopySuffix)), "their copy");
+        EXPECT_EQ(ReadBytes(File(theirs, kRecoveryCopySuffix)), "mine now");
+        // ... and one that was recovered from is replaced.
+        Put("/d/theirs.qxt", Record("/d/theirs.qxt", kGone), "recovered from");
+        writer.Write(Dir(), theirs, "taken over", "record", true);
     }
     EXPECT_EQ(ReadBytes(File(theirs, kRecoveryCopySuffix)), "taken over");
+    EXPECT_EQ(ListRecoveryStems(Dir()).size(), 2u);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "another running Vornell keeps a recovery copy of this document");
 }
@@ -283,7 +292,7 @@ TEST(RecoveryWriterErrors, AFolderThatCannotBeMadeIsReportedNotThrown)
             std::lock_guard lock(errorMutex);
             error = text;
         });
-        writer.Write("/proc/vornell-recovery", "unnamed", "copy", "record");
+        writer.Write("/proc/vornell-recovery", "unnamed", "copy", "record", false);
     }
     EXPECT_FALSE(error.empty());
 }

@@ -402,6 +402,23 @@ private slots:
         QVERIFY(QFile::exists(CopyOf(QString())));
     }
 
+    // A start-up with a file does not offer the unnamed copy; a new notebook's copy then keeps it.
+    void anUnnamedCopyNeverOfferedIsKept()
+    {
+        LeaveCopy(QString(), "left behind");
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        fixture.Window->MenuCloseClick();
+        Type(*fixture.Window, "Typed ");
+        WriteCopyNow(*fixture.Window);
+        QVERIFY(ReadFile(CopyOf(QString())).contains("Typed"));
+        const QString kept = RecoveryDir() + "/unnamed." + QString::number(kGone.Pid);
+        QCOMPARE(ReadFile(kept + ".qxt"), "left behind");
+        fixture.Dialogs.Answers = { TDialogAnswer::No };
+        QVERIFY(fixture.Close());
+        QCOMPARE(RecoveryFiles(), QStringList({ "unnamed.99999999.info", "unnamed.99999999.qxt" }));
+    }
+
 private:
     QTemporaryDir SettingsFolder;
     QTemporaryDir State;
