@@ -251,6 +251,25 @@ private slots:
         QCOMPARE(RecoveryFiles(), QStringList());
     }
 
+    void theCopyIsOfferedAtOpen()
+    {
+        QByteArray changed = Fixture("garden.qxt");
+        changed.replace("Tulips", "Lilies");
+        LeaveCopy(Garden, changed);
+        TWindowFixture fixture;
+        TFormMainUnderTest& window = *fixture.Window;
+        QVERIFY(fixture.Start());
+        fixture.Dialogs.FileNames = { Garden };
+        fixture.Dialogs.Answers = { TDialogAnswer::Yes };
+        window.MenuOpenClick();
+        QCOMPARE(fixture.Dialogs.Seen,
+            QStringList({ "open: Open qx-Vornell file", Question(Garden, 1'800'000'000) }));
+        QCOMPARE(TreeOutline(window.Nodes), "0 garden|1 Roses|2 Pruning|1 Lilies");
+        QCOMPARE(window.windowTitle(), "QX-Vornell: " + Garden);
+        QVERIFY(window.TreeModified);
+        QCOMPARE(ReadFile(Garden), Fixture("garden.qxt"));
+    }
+
     // A read-only file cannot be saved: nothing is written for it, and a copy left for it waits.
     void readOnlyModeWritesAndOffersNothing()
     {
