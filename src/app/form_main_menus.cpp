@@ -172,6 +172,11 @@ void TFormMain::CreateMenusAndToolbars()
             connect(menu, &QMenu::aboutToShow, this,
                 [this, handler = popup.OpenHandler] { RunHandler(handler, nullptr); });
         BuildMenuEntries(*popup.Items, menu);
+        // A context menu's items take their keys only while it is open. The window's keys are the
+        // main menu's, where the Edit menu holds copies of the focused pane's items; an item that
+        // is also a toolbar button would otherwise take its key in every pane, and twice in its
+        // own.
+        ForEachMenuItem(menu, [](QAction* item) { item->setShortcutContext(Qt::WidgetShortcut); });
     }
     for (const TToolbarEntry& layout : vornell::ToolbarLayout())
         BuildToolbar(layout);

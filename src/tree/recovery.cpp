@@ -115,7 +115,9 @@ bool Exists(const std::string& path)
 
 void WriteWhole(const std::string& path, std::string_view bytes)
 {
-    TSafeFileWriter writer(path);
+    // System calls of this thread's own: the document's may be replaced by tests.
+    const TFileCalls calls;
+    TSafeFileWriter writer(path, calls);
     writer.Write(bytes);
     writer.Commit();
 }

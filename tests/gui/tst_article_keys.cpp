@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolBar>
 
 namespace {
 
@@ -213,6 +214,10 @@ private slots:
         if (key == Qt::Key_Delete)
             window.Article->setTextCursor(QTextCursor(window.Article->document()));
         fixture.Dialogs.Answers << TDialogAnswer::No;
+        // With the toolbars shown, as the user has them: a button that is its item's action must
+        // not take the key a second time.
+        window.TimerUITimer();
+        QVERIFY(window.ToolbarArticleEdit->isVisible());
         QTest::keyClick(window.Article, Qt::Key(key), modifiers);
         QString text = window.Article->Text();
         // The time of day differs; its form does not.
@@ -220,6 +225,35 @@ private slots:
             text.replace(QRegularExpression(QStringLiteral("\\d")), QStringLiteral("0"));
         QCOMPARE(text, textAfter);
         QCOMPARE(fixture.Dialogs.Seen, seen);
+    }
+
+    // The editor's keys belong to the editor: with the tree focused they run the tree's commands
+    // or nothing, even though the toolbar shows the article's buttons.
+    void articleKeysDoNothingInTheTree_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Mods>("modifiers");
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << Mods(Qt::ControlModifier);
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Mods(Qt::ControlModifier);
+    }
+
+    void articleKeysDoNothingInTheTree()
+    {
+        QFETCH(int, key);
+        QFETCH(Mods, modifiers);
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = fixture.Form();
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        vornell::TTreeNode* tulips = fixture.Node(QStringLiteral("garden/Tulips"));
+        fixture.ClickNode(tulips);
+        QTRY_VERIFY(window.VisualTree->hasFocus());
+        window.TimerUITimer();
+        QVERIFY(window.ToolbarArticleEdit->isVisible());
+        const QString before = window.Article->Text();
+        QTest::keyClick(window.VisualTree, Qt::Key(key), modifiers);
+        QCOMPARE(window.Article->Text(), before);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
     }
 
     void tabAndCtrlTab_data()

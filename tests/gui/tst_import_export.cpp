@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <unistd.h>
 
 using vornell::TTreeNode;
 
@@ -56,7 +59,6 @@ private slots:
     }
 
     void init() { ResetSettings(); }
-    void cleanup() { vornell::TSafeFileWriter::InjectFailureAfter(-1, 0); }
 
     void refusalsWithoutASelectedNode()
     {
@@ -175,7 +177,17 @@ private slots:
         QTemporaryDir out;
         const QString target = WriteFile(out.filePath("old.text"), "kept");
         fixture.Dialogs.FileNames = { target, target };
-        vornell::TSafeFileWriter::InjectFailureAfter(10, ENOSPC);
+        // Every write fails once ten bytes went out.
+        auto written = std::make_shared<std::size_t>(0);
+        window.Tree->FileCalls.Write = [written](int fd, const void* data, std::size_t count) {
+            if (*written >= 10) {
+                errno = ENOSPC;
+                return ssize_t(-1);
+            }
+            const ssize_t put = ::write(fd, data, std::min<std::size_t>(count, 10 - *written));
+            *written += put > 0 ? static_cast<std::size_t>(put) : 0;
+            return put;
+        };
         Run(window, kSubtreeText);
         Run(window, kArticleText);
         QCOMPARE(fixture.Dialogs.Seen,
