@@ -163,6 +163,8 @@ void TFormMain::ConnectActions()
     });
     ConnectViewActions();
     ConnectArticleActions();
+    ConnectSearchActions();
+
     ConnectTreeActions();
     SetUpRecovery();
 }
@@ -202,6 +204,7 @@ void TFormMain::FormCreate()
     // when a damaged value ended the reading early.
     ApplyWordWrap(MenuWrap->isChecked());
     Article->setTabChangesFocus(!AllowTabs());
+    SyncSearchMode();
     if (!StartupDone) {
         StartupDone = true;
         LoadSettings();

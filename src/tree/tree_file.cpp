@@ -174,10 +174,20 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
         sink.Write(kLineEnd);
     }
     const int baseLevel = top->Level();
+    // The top-level nodes after the root are part of the document too (a drag or a move can
+    // make them): written from the root, they follow it one level down, so that they read back
+    // as the root's last children with their subtrees, where the next save would drop them.
+    const TTreeNode* last = top == Nodes.GetFirstNode() ? nullptr : top;
+    const TTreeNode* topLevel = from;
+    while (topLevel->Parent())
+        topLevel = topLevel->Parent();
+    int shift = !last && topLevel != top ? 1 : 0;
     std::size_t written = 0;
     const TTreeNode* n = from;
     while (n && written < budget) {
-        const int level = n->Level() - baseLevel;
+        if (!n->Parent() && n != top)
+            shift = 1;
+        const int level = n->Level() - baseLevel + shift;
         std::string_view article;
         if (n == pending.Node)
             article = IsBlank(pending.Text) ? std::string_view() : pending.Text;
@@ -185,7 +195,7 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
             article = n->Data()->Stream;
         WriteNodeRecord(sink, n, level, article);
         written += n->Text().size() + article.size() + 64;
-        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, top);
+        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, last);
     }
     return n;
 }

@@ -324,5 +324,29 @@ TEST(RecoveryBytes, AreTheBytesASaveWouldWrite)
     EXPECT_EQ(doc.Tree.GetArticleText(roses), "");
 }
 
+// Written in parts, one node at a time, the bytes are those written at once, also with a
+// second top-level node (which follows the root one level down).
+TEST(RecoveryBytes, InPartsAreTheBytesWrittenAtOnce)
+{
+    TTempDir temp;
+    TDoc doc;
+    const std::string garden = (temp / "garden.qxt").string();
+    WriteBytes(garden, ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
+    doc.Tree.LoadFromFile(garden, nullptr);
+    doc.Tree.AddChildNode(doc.Tree.AddChildNode(nullptr, "Second", false), "Below", false);
+    const TTreeNode* root = doc.Nodes.GetFirstNode();
+    const TPendingArticle pending { root->getFirstChild(), "Red\r\n" };
+    TStringSink whole;
+    doc.Tree.WriteTreeFile(whole, root, pending);
+    TStringSink parts;
+    int count = 0;
+    for (const TTreeNode* next = root; next; ++count)
+        next = doc.Tree.WriteTreeFilePart(parts, root, next, pending, 1);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(parts.Bytes, whole.Bytes);
+    EXPECT_NE(whole.Bytes.find("Second\r\n1\r\n"), std::string::npos);
+    EXPECT_NE(whole.Bytes.find("Below\r\n2\r\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace vornell::test
