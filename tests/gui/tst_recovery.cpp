@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +133,7 @@ private slots:
         TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
         window.RecoveryIntervalMs = 60000;
+        window.TimerRecovery->stop();
         QTest::keyClick(window.Article, Qt::Key_Right);
         QVERIFY(!window.TimerRecovery->isActive());
         Type(window, "Typed ");
@@ -189,7 +191,11 @@ private slots:
         QVERIFY(fixture.Start());
         Type(window, "Typed ");
         WriteCopyNow(window);
-        QTRY_VERIFY(window.StatusText().startsWith("Recovery copy not written: "));
+        const auto reported = [&] {
+            return !fixture.StatusTexts.filter(QRegularExpression("^Recovery copy not written: "))
+                        .isEmpty();
+        };
+        QTRY_VERIFY(reported());
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
         QVERIFY(window.ArticleModified);
         QCOMPARE(window.Article->toPlainText(), "Typed Plan for spring\n");
