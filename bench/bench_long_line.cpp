@@ -1,9 +1,10 @@
 // Times an article that is one long line without blanks, with word wrap on (the default): showing
-// it, and one key in it, each until the editor has painted.
-//   bench_long_line [CHARS=1000000] [KEYS=20]
+// it, and one key in it, each until the editor has painted. With LINE, the article is the same
+// characters in lines of LINE characters instead.
+//   bench_long_line [CHARS=1000000] [KEYS=20] [LINE]
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with settings in a
 // temporary folder. The article is shown by opening a tree file whose root holds the line. The
-// keys go to the end of the line: a letter where the editor's limit lets one in, otherwise a
+// keys go to the end of the (last) line: a letter where the editor's limit lets one in, otherwise a
 // Backspace, so that the line keeps about its length. Prints the show time and the best and
 // median key.
 #include "app/error_guard.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
 {
     const long chars = std::max(argc > 1 ? std::atol(argv[1]) : 1'000'000L, 1L);
     const int keys = std::max(argc > 2 ? std::atoi(argv[2]) : 20, 1);
+    const long line = argc > 3 ? std::max(std::atol(argv[3]), 1L) : chars;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform warns about each size hint it cannot pass on.
@@ -76,7 +78,11 @@ int main(int argc, char** argv)
             return 1;
         }
         file.write("<qx-Vornell version 0.9>\r\n<node>\r\nlong\r\n0\r\n");
-        file.write(QByteArray(chars, 'x'));
+        for (long done = 0; done < chars; done += line) {
+            if (done > 0)
+                file.write("\r\n");
+            file.write(QByteArray(std::min(line, chars - done), 'x'));
+        }
         file.write("\r\n<end node> 5P9i0s8y19Z\r\n");
     }
 
@@ -96,14 +102,18 @@ int main(int argc, char** argv)
     window.OpenTreeFile(path);
     Paint(window);
     const double shown = MillisecondsSince(start);
-    if (window.Article->Text() != QString(chars, QLatin1Char('x')) + QLatin1Char('\n')) {
+    QString expected;
+    for (long done = 0; done < chars; done += line)
+        expected += QString(std::min(line, chars - done), QLatin1Char('x')) + QLatin1Char('\n');
+    if (window.Article->Text() != expected) {
         std::fprintf(stderr, "bench_long_line: the article did not show\n");
         return 1;
     }
 
     window.Article->setFocus();
     QTextCursor cursor = window.Article->textCursor();
-    cursor.setPosition(static_cast<int>(chars));
+    // Before the article's closing line break: in the last line, not in the empty line after it.
+    cursor.setPosition(static_cast<int>(window.Article->TextLength() - 1));
     window.Article->setTextCursor(cursor);
     Paint(window);
     std::vector<double> times;
@@ -123,7 +133,7 @@ int main(int argc, char** argv)
         }
     }
     std::sort(times.begin(), times.end());
-    std::printf("line of %ld characters, word wrap on, %d lines shown\n", chars,
+    std::printf("%ld characters in lines of %ld, word wrap on, %d lines shown\n", chars, line,
         window.Article->document()->lineCount());
     std::printf("show     %8.1f ms\n", shown);
     std::printf(

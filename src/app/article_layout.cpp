@@ -50,6 +50,10 @@ void TArticleLayout::LayOutAnywhere(const QTextBlock& block)
     option.setWrapMode(QTextOption::WrapAnywhere);
     QTextLayout* layout = block.layout();
     layout->setTextOption(option);
+    // The caret and the selection ask the layout for x positions several times a key, and without
+    // a cache each asking works out the line breaks and shapes of the whole block again; a text
+    // change drops the cache anyway.
+    layout->setCacheEnabled(true);
     const qreal width = LineWidth() - 2 * margin;
     qreal height = 0;
     layout->beginLayout();

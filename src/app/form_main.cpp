@@ -11,6 +11,7 @@
 #include "settings/registry_string_list.h"
 #include "shell/program_statistics.h"
 #include "shell/vornell_tray.h"
+#include "tree/recovery.h"
 #include "tree/tree.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ TFormMain::TFormMain(
 
 TFormMain::~TFormMain()
 {
+    // The writer's thread ends before anything it reports to goes.
+    RecoveryWriter.reset();
     // The document goes while the view and its state, which it reaches through, still exist.
     disconnect(SelectionHandler);
     disconnect(ArticleFocusHandler);
@@ -163,6 +166,7 @@ void TFormMain::ConnectActions()
     ConnectSearchActions();
 
     ConnectTreeActions();
+    SetUpRecovery();
 }
 
 void TFormMain::FormCreate()
@@ -337,6 +341,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
     }
     if (!unread.isEmpty())
         ShowStatus(unread, QString());
+    IgnoreErrors([this] { OfferUnnamedRecovery(); });
     FollowFocusedPane();
     emit StartupFinished();
 }
@@ -356,7 +361,7 @@ void TFormMain::OpenTreeFile(const QString& path)
     // The document belongs to the file only once all of it has been read. What a failed read
     // leaves stays to be seen or saved under another name; Save must not replace the file by it.
     CurrentFileName.clear();
-    Tree->LoadFromFile(FileSystemName(path), nullptr);
+    const bool recovered = LoadTreeOrRecoveryCopy(path);
     CurrentFileName = path;
     TabsArticles->setTabText(0, QString());
     // The reader's selection has shown the selected node's article already; a long article shown
@@ -364,7 +369,8 @@ void TFormMain::OpenTreeFile(const QString& path)
     if (!ArticleNode || ArticleNode != Selected())
         Article->clear();
     ArticleModified = false;
-    TreeModified = false;
+    // A recovered copy holds changes the file does not have.
+    TreeModified = recovered;
     const QString baseName = FileBaseName(path);
     setWindowTitle(QStringLiteral("QX-Vornell:  ") + path);
     SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
@@ -462,6 +468,7 @@ bool TFormMain::FormCloseQuery()
     });
     if (!QuerySaveChanges(QStringLiteral("Save before quit?")))
         return false;
+    FinishRecovery();
     TWaitCursor wait;
     ShowStatus(QStringLiteral("Disabling Message handlers..."), QString());
     disconnect(SelectionHandler);

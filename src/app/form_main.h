@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,7 +56,10 @@ class TVornellTray;
 
 namespace vornell {
 class ICommandStarter;
+class TRecoveryWriter;
 class TTree;
+struct TRecoveryCopy;
+struct TRecoverySnapshot;
 } // namespace vornell
 
 // The main window: the tree pane, the article pane and everything the window owns.
@@ -332,6 +336,49 @@ private:
     // The end of the desktop session: the close's question (asked when mayAsk) and the
     // settings, without closing; false cancels the logout.
     bool QueryEndSession(bool mayAsk);
+
+    // Crash recovery (form_main_recovery.cpp)
+    //
+    // While the document holds unsaved changes, a copy of it goes to the recovery folder at most
+    // every RecoveryIntervalMs after a change; it is removed once the changes are saved or
+    // discarded, and offered back when the program did not close normally.
+    int RecoveryIntervalMs = 30000; // tests shorten it
+    QTimer* TimerRecovery = nullptr;
+    // The copy is serialized on this thread in parts of about this many bytes, each between the
+    // user's events, and written on the writer's thread.
+    std::size_t RecoveryPartBytes = 4 << 20;
+    void SetUpRecovery();
+    // The editor's text or the tree changed.
+    void NoteDocumentChanged();
+    void NoteTreeChanged();
+    // Starts a copy, or goes on with one.
+    void TimerRecoveryTimer();
+    // A whole copy at once: the document with the editor's pending article, handed to the
+    // writer's thread; nothing in read-only mode or without changes.
+    void WriteRecoveryCopy();
+    void StartRecoveryCopy();
+    // Serializes the next part; false once the copy was handed to the writer.
+    bool ContinueRecoveryCopy(std::size_t budget);
+    // The changes were saved or discarded: the copy goes.
+    void DiscardRecoveryCopy();
+    // On close: the copy goes and the writer's thread ends.
+    void FinishRecovery();
+    // In place of reading the file: offers a copy that a Vornell left behind for path and loads
+    // it when the user wants it. True when the copy was loaded.
+    bool LoadTreeOrRecoveryCopy(const QString& path);
+    // At a start-up without a file: offers the copy of an unsaved new notebook.
+    void OfferUnnamedRecovery();
+    bool OfferRecoveryCopy(const std::string& absolutePath, vornell::TRecoveryCopy& copy);
+    bool LoadRecoveryCopy(const std::string& absolutePath, const vornell::TRecoveryCopy& copy);
+    // Renames a copy that cannot be read aside and says where it is kept.
+    void SetRecoveryCopyAside(
+        const std::string& absolutePath, const std::string& stem, const QString& why);
+    std::unique_ptr<vornell::TRecoveryWriter> RecoveryWriter;
+    std::unique_ptr<vornell::TRecoverySnapshot> RecoverySnapshot;
+    // The document changed while a copy was under way.
+    bool RecoveryChangedSince = false;
+    // The copy this window wrote or recovered from and may replace or remove; empty when none.
+    std::string RecoveryStem;
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //

@@ -156,6 +156,7 @@ void TFormMain::MarkArticleModified()
 {
     ArticleModified = true;
     TreeModified = true;
+    NoteDocumentChanged();
 }
 
 void TFormMain::VisualTreeChange()

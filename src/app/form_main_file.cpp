@@ -92,6 +92,7 @@ void TFormMain::MenuCloseClick()
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
         ShowStatus(QStringLiteral("Closing"), QString());
+        DiscardRecoveryCopy();
         ArticleNode = nullptr;
         TabsArticles->setTabText(0, QString());
         Tree->ClearTree();
@@ -160,6 +161,7 @@ void TFormMain::ReplaceDocument(const QString& path, const QString& captionPrefi
     if (QMenu* reopen = ReopenMenu())
         RecentFiles->BuildMenu(*reopen);
     SetReadOnlyMode(IsFileReadOnly(path));
+    DiscardRecoveryCopy();
     OpenTreeFile(path);
     if (!CurrentFileName.isEmpty()) {
         setWindowTitle(captionPrefix + CurrentFileName);
@@ -181,6 +183,7 @@ void TFormMain::MenuSaveClick()
         StorePendingArticle();
         Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
         TreeModified = false;
+        DiscardRecoveryCopy();
     }
     ShowModifiedState();
 }
@@ -219,6 +222,7 @@ bool TFormMain::SaveFileAs()
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
             TreeModified = false;
+            DiscardRecoveryCopy();
         }
     }
     ShowModifiedState();
@@ -332,8 +336,12 @@ bool TFormMain::QueryEndSession(bool mayAsk)
             && !ReadOnlyMode)
             MenuSaveClick();
     });
-    if (goOn)
+    if (goOn) {
+        // What was not saved now was let go.
+        if (mayAsk)
+            DiscardRecoveryCopy();
         RunGuarded(Dialogs, [this] { SaveSettings(); });
+    }
     return goOn;
 }
 

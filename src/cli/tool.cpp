@@ -2,12 +2,15 @@
 
 #include "tree/detached_view.h"
 #include "tree/errors.h"
+#include "tree/recovery.h"
 #include "tree/tree.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -28,7 +31,8 @@ constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
                                "  import-csv IN CSV OUT [--node PATH]\n"
                                "  import-text IN OUT FILE... [--node PATH]\n"
                                "  stats IN [--node PATH]\n"
-                               "  search IN TEXT [--mode N] [--case] [--node PATH]\n";
+                               "  search IN TEXT [--mode N] [--case] [--node PATH]\n"
+                               "  recover\n";
 
 struct TCommandLine
 {
@@ -58,6 +62,7 @@ const std::map<std::string, TCommandShape> kCommands = {
     { "import-text", { 3, true, true } },
     { "stats", { 1, true } },
     { "search", { 2, true, false, true } },
+    { "recover", { 0, false } },
 };
 
 // A search mode: one decimal digit 0 to 6.
@@ -225,6 +230,49 @@ void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out
     }
 }
 
+void WriteChecked(std::ostream& out, const std::string& text)
+{
+    // Standard output is checked like any file: a full disk is an error.
+    errno = 0;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out)
+        ThrowIoError(errno ? errno : EIO);
+}
+
+// One line per recovery copy: the document's path, the copy's time, its node count and where it
+// is. A copy that cannot be read is named on err and left as it is.
+void ListRecoveryCopies(std::ostream& out, std::ostream& err)
+{
+    const std::string dir = RecoveryDirectory();
+    std::string text;
+    for (const std::string& stem : ListRecoveryStems(dir)) {
+        const std::string copyPath = dir + "/" + stem + kRecoveryCopySuffix;
+        std::ifstream in(dir + "/" + stem + kRecoveryRecordSuffix, std::ios::binary);
+        const std::optional<TRecoveryRecord> record = ParseRecord(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        TDocument copy;
+        std::string why;
+        if (!record) {
+            why = "the record does not parse";
+        } else {
+            try {
+                copy.Tree.LoadFromFile(copyPath, nullptr);
+            } catch (const EVornellError& error) {
+                why = error.what();
+            }
+        }
+        if (!why.empty()) {
+            err << "damaged recovery copy " << copyPath << ": " << why << '\n';
+            continue;
+        }
+        text += record->Path.empty() ? std::string("(unnamed)") : record->Path;
+        text += '\t' + FormatRecoveryTime(record->Time) + '\t' + std::to_string(copy.Nodes.Count())
+            + '\t' + copyPath + '\n';
+    }
+    WriteChecked(out, text);
+}
+
 void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 {
     const auto& args = line.Args;
@@ -294,7 +342,10 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     TDocument doc;
     std::optional<std::string> failure;
     try {
-        Run(*line, doc, out);
+        if (line->Command == "recover")
+            ListRecoveryCopies(out, err);
+        else
+            Run(*line, doc, out);
     } catch (const EVornellError& error) {
         failure = error.what();
         if (line->Command == "tree")

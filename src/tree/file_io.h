@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tree/byte_sink.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -44,7 +46,7 @@ bool IsWriteProtected(const std::string& path);
 // or EXDEV) the file is written in place after a synced copy of the old content was made; a
 // failure restores the old content from that copy. Anything else (a device, a pipe) is written in
 // place. A write-protected target fails with "File access denied" before anything is touched.
-class TSafeFileWriter
+class TSafeFileWriter : public TByteSink
 {
 public:
     TSafeFileWriter(const std::string& path, const TFileCalls& calls);
@@ -53,7 +55,7 @@ public:
     TSafeFileWriter(const TSafeFileWriter&) = delete;
     TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) override;
     void Commit();
 
 private:

@@ -29,6 +29,15 @@ struct TTreeNodeRecord
 class ILinePrinter;
 class TTreeReader;
 class IHyperlinkHost;
+class TByteSink;
+
+// Text that stands in for one node's stored article when the tree is written: the edits still in
+// the editor, in the stored form (lines ending with CR LF). A blank text writes no article.
+struct TPendingArticle
+{
+    const TTreeNode* Node = nullptr;
+    std::string_view Text;
+};
 
 // The document: the node container plus article storage, file reading and writing and the
 // elementary node operations. Every operation that takes a node does nothing given none, and
@@ -125,8 +134,19 @@ public:
     // top-level nodes follow it, so that a save keeps the whole document.
     void LoadFromFile(const std::string& fileName, TTreeNode* attach);
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
+    // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
+    // replaces its node's stored article.
+    void WriteTreeFile(
+        TByteSink& sink, const TTreeNode* node, const TPendingArticle& pending = {}) const;
+    // The same in parts, so that a large document is written between other work: from top on
+    // (the header first) or from a node that an earlier part answered, until about budget bytes
+    // were written. Answers the node to go on from; none once the whole subtree is written.
+    const TTreeNode* WriteTreeFilePart(TByteSink& sink, const TTreeNode* top, const TTreeNode* from,
+        const TPendingArticle& pending, std::size_t budget) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
-    void WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const;
+    // article: the stored form of the node's article; empty writes none.
+    void WriteNodeRecord(
+        TByteSink& sink, const TTreeNode* node, int level, std::string_view article) const;
 
     // Search (tree_search.cpp). Each reads and changes the record and reports through FoundNode
     // and the other fields; every walk is iterative and reads titles and articles in place. The

@@ -5,6 +5,7 @@
 #include "util/file_names.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vornell {
 
@@ -127,37 +128,76 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     ViewState.Select(top);
 }
 
-void TTree::WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const
+void TTree::WriteNodeRecord(
+    TByteSink& sink, const TTreeNode* node, int level, std::string_view article) const
 {
-    writer.Write(kNodeMarker);
-    writer.Write(kLineEnd);
+    sink.Write(kNodeMarker);
+    sink.Write(kLineEnd);
     // A CR would end the title's line; a blank reads back in its place.
     if (node->Text().find('\r') == std::string::npos) {
-        writer.Write(node->Text());
+        sink.Write(node->Text());
     } else {
         std::string title = node->Text();
         std::replace(title.begin(), title.end(), '\r', ' ');
-        writer.Write(title);
+        sink.Write(title);
     }
-    writer.Write(kLineEnd);
-    writer.Write(std::to_string(level));
-    writer.Write(kLineEnd);
-    if (node->Data()) {
-        // The lines GetArticleLines gives, without a copy of each.
-        bool any = false;
-        ForEachTextLine(node->Data()->Stream, true, [&](std::string_view line) {
-            writer.Write(line);
-            // The reader would end the record at this line; with a blank after it, it does not.
-            if (line == kEndMarker)
-                writer.Write(" ");
-            writer.Write(kLineEnd);
-            any = true;
-        });
-        if (any)
-            writer.Write(kLineEnd);
+    sink.Write(kLineEnd);
+    sink.Write(std::to_string(level));
+    sink.Write(kLineEnd);
+    // The lines GetArticleLines gives, without a copy of each.
+    bool any = false;
+    ForEachTextLine(article, true, [&](std::string_view line) {
+        sink.Write(line);
+        // The reader would end the record at this line; with a blank after it, it does not.
+        if (line == kEndMarker)
+            sink.Write(" ");
+        sink.Write(kLineEnd);
+        any = true;
+    });
+    if (any)
+        sink.Write(kLineEnd);
+    sink.Write(kEndMarker);
+    sink.Write(kLineEnd);
+}
+
+void TTree::WriteTreeFile(
+    TByteSink& sink, const TTreeNode* node, const TPendingArticle& pending) const
+{
+    WriteTreeFilePart(sink, node, node, pending, SIZE_MAX);
+}
+
+const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
+    const TTreeNode* from, const TPendingArticle& pending, std::size_t budget) const
+{
+    if (from == top) {
+        sink.Write(kHeader);
+        sink.Write(kLineEnd);
     }
-    writer.Write(kEndMarker);
-    writer.Write(kLineEnd);
+    const int baseLevel = top->Level();
+    // The top-level nodes after the root are part of the document too (a drag or a move can
+    // make them): written from the root, they follow it one level down, so that they read back
+    // as the root's last children with their subtrees, where the next save would drop them.
+    const TTreeNode* last = top == Nodes.GetFirstNode() ? nullptr : top;
+    const TTreeNode* topLevel = from;
+    while (topLevel->Parent())
+        topLevel = topLevel->Parent();
+    int shift = !last && topLevel != top ? 1 : 0;
+    std::size_t written = 0;
+    const TTreeNode* n = from;
+    while (n && written < budget) {
+        if (!n->Parent() && n != top)
+            shift = 1;
+        const int level = n->Level() - baseLevel + shift;
+        std::string_view article;
+        if (n == pending.Node)
+            article = IsBlank(pending.Text) ? std::string_view() : pending.Text;
+        else if (n->Data())
+            article = n->Data()->Stream;
+        WriteNodeRecord(sink, n, level, article);
+        written += n->Text().size() + article.size() + 64;
+        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, last);
+    }
+    return n;
 }
 
 void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
@@ -165,20 +205,7 @@ void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
     if (IsBlank(fileName) || !node)
         return;
     TSafeFileWriter writer(fileName, FileCalls);
-    writer.Write(kHeader);
-    writer.Write(kLineEnd);
-    const int baseLevel = node->Level();
-    // The top-level nodes after the root are part of the document too (a drag or a move can
-    // make them): written from the root, they follow it one level down, so that they read back
-    // as the root's last children with their subtrees, where the next save would drop them.
-    const TTreeNode* last = node == Nodes.GetFirstNode() ? nullptr : node;
-    int shift = 0;
-    for (const TTreeNode* n = node; n;) {
-        if (!n->Parent() && n != node)
-            shift = 1;
-        WriteNodeRecord(writer, n, n->Level() - baseLevel + shift);
-        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, last);
-    }
+    WriteTreeFile(writer, node);
     writer.Commit();
 }
 

@@ -1,36 +1,14 @@
 #include "test_support.h"
+#include "tree/recovery.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace vornell::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun
-{
-    int Code;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs vornell-tool with the arguments, each quoted for the shell, its output going to out
-// (a file in dir unless given).
-TRun Tool(const TTempDir& dir, const std::vector<std::string>& args, std::string out = "")
-{
-    if (out.empty())
-        out = (dir / "stdout").string();
-    std::string command = "'" VORNELL_TOOL "'";
-    for (const auto& arg : args)
-        command += " '" + arg + "'";
-    command += " >'" + out + "' 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return { WEXITSTATUS(status), fs::is_regular_file(out) ? ReadBytes(out) : "",
-        ReadBytes(dir / "stderr") };
-}
 
 class ToolTest : public testing::Test
 {
@@ -196,6 +174,43 @@ TEST_F(ToolTest, SearchPrintsEveryMatch)
         EXPECT_EQ(run.Code, 2);
         EXPECT_EQ(run.Out, "");
     }
+}
+
+// recover lists the copies without the desktop program; a damaged one is named on stderr only.
+TEST_F(ToolTest, RecoverListsTheRecoveryCopies)
+{
+    const std::string state = (Dir / "state").string();
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    TRun run = Tool(Dir, { "recover" });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out, "");
+
+    const std::string dir = state + "/vornell/recovery";
+    fs::create_directories(dir);
+    const auto put = [&](const std::string& path, const std::string& copy) {
+        TRecoveryRecord record;
+        record.Path = path;
+        record.Time = 1'800'000'000;
+        record.Process = { 99'999'999, 1 };
+        const std::string stem = RecoveryStem(path);
+        WriteBytes(dir + "/" + stem + ".info", FormatRecord(record));
+        WriteBytes(dir + "/" + stem + ".qxt", copy);
+        return dir + "/" + stem + ".qxt";
+    };
+    const std::string named = put("/home/u/garden.qxt", ReadBytes(Garden));
+    const std::string unnamed = put("", "<node>\r\nx\r\n0\r\n<end node> 5P9i0s8y19Z\r\n");
+    const std::string damaged = put("/home/u/bad.qxt", "<node>\r\nx\r\nx1\r\n");
+    run = Tool(Dir, { "recover" });
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(run.Code, 0);
+    const std::string time = FormatRecoveryTime(1'800'000'000);
+    std::vector<std::string> lines = { "/home/u/garden.qxt\t" + time + "\t4\t" + named + "\n",
+        "(unnamed)\t" + time + "\t1\t" + unnamed + "\n" };
+    if (RecoveryStem("") < RecoveryStem("/home/u/garden.qxt"))
+        std::swap(lines[0], lines[1]);
+    EXPECT_EQ(run.Out, lines[0] + lines[1]);
+    EXPECT_EQ(run.Err, "damaged recovery copy " + damaged + ": Invalid numeric input\n");
+    EXPECT_TRUE(fs::exists(damaged));
 }
 
 } // namespace

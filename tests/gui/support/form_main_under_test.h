@@ -99,6 +99,10 @@ public:
     using TFormMain::QueryEndSession;
     using TFormMain::ReadOnlyMode;
     using TFormMain::RecentFiles;
+    using TFormMain::RecoveryIntervalMs;
+    using TFormMain::RecoveryPartBytes;
+    using TFormMain::RecoverySnapshot;
+    using TFormMain::RecoveryWriter;
     using TFormMain::Registry;
     using TFormMain::ReopenMenu;
     using TFormMain::SearchState;
@@ -111,6 +115,8 @@ public:
     using TFormMain::StatusPanel;
     using TFormMain::StatusText;
     using TFormMain::TabsArticles;
+    using TFormMain::TimerRecovery;
+    using TFormMain::TimerRecoveryTimer;
     using TFormMain::TimerStartup;
     using TFormMain::TimerUI;
     using TFormMain::TimerUITimer;
