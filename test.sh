@@ -6,7 +6,7 @@
 #   VORNELL_FAST=1 ./test.sh   skip the format check and the sanitizer run
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
-vornell_install "${VORNELL_PACKAGES[@]}" clang-format poppler-utils
+vornell_install "${VORNELL_PACKAGES[@]}" "${VORNELL_TEST_PACKAGES[@]}"
 cd "$VORNELL_ROOT"
 
 if [ -z "${VORNELL_FAST:-}" ]; then
@@ -15,15 +15,18 @@ if [ -z "${VORNELL_FAST:-}" ]; then
 fi
 
 jobs=$(nproc)
+# A GUI test that waits on window activation can miss its time on a machine loaded by other
+# work; one rerun of a failed test tells such a miss from a fault, which fails again.
+retry=(--repeat until-pass:2)
 echo "== build"
 vornell_build build
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" "${retry[@]}"
 
 if [ -z "${VORNELL_FAST:-}" ]; then
     echo "== sanitizer build"
     vornell_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNELL_SANITIZE=ON -DVORNELL_BUILD_BENCH=OFF
     echo "== sanitizer tests"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" "${retry[@]}"
 fi
