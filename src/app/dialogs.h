@@ -10,7 +10,7 @@
 class QDialog;
 class QPrinter;
 
-enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
 enum class TDialogIcon { None, Information, Warning, Error, Question };
 enum class TDialogAnswer { Ok, Cancel, Yes, No };
 

@@ -160,6 +160,7 @@ void TFormMain::ConnectActions()
     });
     ConnectViewActions();
     ConnectArticleActions();
+    ConnectTreeActions();
 }
 
 void TFormMain::FormCreate()

@@ -9,8 +9,10 @@
 #include "util/bytes.h"
 #include "util/text_transforms.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -27,7 +29,10 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
+class QMouseEvent;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -320,6 +325,61 @@ public:
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
+    // Tree editing (form_main_tree.cpp)
+    void PopupTreeAddNodeClick();
+    void InsertsiblingnodeBeforeClick();
+    void InsertsiblingnodeafterClick();
+    void PopupDeleteNodeClick();
+    // The deletion shared by the menu, the toolbar and the keys; confirm asks first and spares
+    // top-level nodes.
+    void DeleteSelectedNode(bool confirm);
+    void PopupTreeEditClick();
+    void PopupTreeCopyClick();
+    void Fromclipboard1Click();
+    void MenuTreeInsertDateClick();
+    void MenuTreeInsertTimeClick();
+    void MenuTreeInsertDateandTimeClick();
+    void ButtonInsertBeforeClick();
+    void ButtonInsertAfterClick();
+    void ButtonAddChildClick();
+    void ButtonDeleteNodeClick();
+    // An in-place edit of a title begins and ends: the single-step moves lose and regain their
+    // shortcuts meanwhile.
+    void VisualTreeEditing();
+    void VisualTreeEditEnded();
+    void PopupMenuTreeMoveUpClick();
+    void PopupMenuTreeMoveDownClick();
+    void PopupMenuTreeMoveLeftClick();
+    void PopupMenuTreeMoveRightClick();
+    void Movesiblingsright1Click();
+    void Moveallchildrenonelevelup1Click();
+    void Draganddrop1Click();
+    void VisualTreeMouseDown(const QMouseEvent& event);
+    // Answers whether the dragged node may be dropped at the event's point.
+    bool VisualTreeDragOver(const QDragMoveEvent& event);
+    void VisualTreeDragDrop(const QDropEvent& event);
+    void VisualTreeMouseUp();
+    void MenuSortSubtreeAlphabeticallyClick();
+    void ButtonSortSubtreeClick();
+    void MenuSortTotalTreeClick();
+    void Collapseonelevel1Click();
+    void MenuCollapseTotalSubtreeClick();
+    void Collapseonelevel2Click();
+    void Collapsetotaltree1Click();
+    void Expandonelevel1Click();
+    void MenuExpandTotalSubtreeClick();
+    void Expandonelevel2Click();
+    // The tree's key rule; answers whether the key is consumed.
+    bool VisualTreeKeyDown(QKeyEvent& event);
+    void VisualTreeKeyUp(const QKeyEvent& event);
+    // The items inside the tree's editing submenus follow ReadOnlyMode.
+    void UpdateTreeActions();
+    // The last mouse press on the tree, in the viewport's coordinates.
+    Qt::MouseButton TreeMouseButton = Qt::NoButton;
+    Qt::MouseButtons TreeMouseButtons;
+    Qt::KeyboardModifiers TreeMouseModifiers;
+    QPoint TreeMousePosition;
+
     // Hyperlinks (form_main_links.cpp)
     void HyperlinkClick();
     void CopynodeFullpath1Click();
@@ -414,6 +474,13 @@ private:
     // editor takes Ctrl+C, Ctrl+A, Ctrl+Z and others). Done for Article and VisualTree.
     void GuardMenuShortcuts(QWidget* widget);
     void MenuShortcutPressed(QWidget* widget, QKeyEvent& key);
+    void ConnectTreeActions();
+    // The single-step moves of the tree; each answers false when it could not move.
+    void MoveSelectedNode(bool (vornell::TTree::*move)(vornell::TTreeNode*));
+    // The selected node for the bulk moves, after their refusals; none when refused.
+    vornell::TTreeNode* BulkMoveNode();
+    void SetSelectedTitle(const QString& title);
+    void SortSelected(bool allLevels);
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();
@@ -504,6 +571,10 @@ private:
     bool ArticleFocused = false;
     // Focus moves while the window's widgets are destroyed must not reach it.
     QMetaObject::Connection ArticleFocusHandler;
+    // The node selected at the last key press the tree's key rule handled.
+    vornell::TTreeNode* KeyDownNode = nullptr;
+    // The shortcuts the single-step moves had when the window was made.
+    std::vector<std::pair<QAction*, QKeySequence>> MoveShortcuts;
 };
 
 template <typename Handler> auto TFormMain::Guarded(Handler handler)

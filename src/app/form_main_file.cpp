@@ -363,6 +363,7 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
         if (QAction* item = Action(name))
             item->setEnabled(!readOnly);
     VisualTree->setDragEnabled(!readOnly);
+    UpdateTreeActions();
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(
         readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);

@@ -350,7 +350,7 @@ std::vector<TMenuEntry> HelpMenu()
         TItem("", "&System info").Click(&TFormMain::Programstatistics1Click),
         TItem("", "&About").Click(&TFormMain::MenuAboutClick),
         // The same help text as the tree menu's "&Help with drag-and-drop".
-        TItem("Draganddrop2", "Help on &drag-and-drop").Click("Draganddrop1Click"),
+        TItem("Draganddrop2", "Help on &drag-and-drop").Click(&TFormMain::Draganddrop1Click),
     };
 }
 
@@ -380,76 +380,81 @@ std::vector<TMenuEntry> BuildPopupTree()
         // The keys in these captions belong to the tree's key handler, not to the items.
         TItem("PopupInsertNode", "&Insert node")
             .Sub({
-                TItem("PopupTreeAddNode", "&Child          (Ins)").Click("PopupTreeAddNodeClick"),
+                TItem("PopupTreeAddNode", "&Child          (Ins)")
+                    .Click(&TFormMain::PopupTreeAddNodeClick),
                 TItem("InsertsiblingnodeBefore", "&Before       (Ctrl+Shift+Ins)")
-                    .Click("InsertsiblingnodeBeforeClick"),
+                    .Click(&TFormMain::InsertsiblingnodeBeforeClick),
                 TItem("Insertsiblingnodeafter", "&After          (Shift+Ins)")
-                    .Click("InsertsiblingnodeafterClick"),
+                    .Click(&TFormMain::InsertsiblingnodeafterClick),
             }),
-        TItem("PopupDeleteNode", "&Delete node (Del)").Click("PopupDeleteNodeClick"),
-        TItem("PopupTreeEdit", "&Edit node name").Key("F2").Click("PopupTreeEditClick"),
+        TItem("PopupDeleteNode", "&Delete node (Del)").Click(&TFormMain::PopupDeleteNodeClick),
+        TItem("PopupTreeEdit", "&Edit node name").Key("F2").Click(&TFormMain::PopupTreeEditClick),
         TItem("Copynode1", "C&opy node")
             .Sub({
-                TItem("PopupTreeCopy", "&Name").Click("PopupTreeCopyClick"),
+                TItem("PopupTreeCopy", "&Name").Click(&TFormMain::PopupTreeCopyClick),
                 TItem("CopynodeFullpath1", "As &Hyperlink Address")
                     .Key("Ctrl+Shift+H")
                     .Click(&TFormMain::CopynodeFullpath1Click),
             }),
         TItem("PopupPasteNodeName", "&Paste node name")
             .Sub({
-                TItem("Fromclipboard1", "From cli&pboard").Click("Fromclipboard1Click"),
+                TItem("Fromclipboard1", "From cli&pboard").Click(&TFormMain::Fromclipboard1Click),
                 TItem("MenuTreeInsertDate", "&Date")
                     .Key("Ctrl+Shift+D")
-                    .Click("MenuTreeInsertDateClick"),
+                    .Click(&TFormMain::MenuTreeInsertDateClick),
                 TItem("MenuTreeInsertTime", "&Time")
                     .Key("Ctrl+Shift+T")
-                    .Click("MenuTreeInsertTimeClick"),
+                    .Click(&TFormMain::MenuTreeInsertTimeClick),
                 TItem("MenuTreeInsertDateandTime", "D&ate and Time")
                     .Key("Ctrl+Shift+J")
-                    .Click("MenuTreeInsertDateandTimeClick"),
+                    .Click(&TFormMain::MenuTreeInsertDateandTimeClick),
             }),
         TItem("PopupTreeMove", "&Move")
             .MenuOnly()
             .Sub({
                 TItem("PopupMenuTreeMoveUp", "Up           (Shift+Up)")
-                    .Click("PopupMenuTreeMoveUpClick"),
+                    .Click(&TFormMain::PopupMenuTreeMoveUpClick),
                 TItem("PopupMenuTreeMoveDown", "Down      (Shift+Down)")
-                    .Click("PopupMenuTreeMoveDownClick"),
+                    .Click(&TFormMain::PopupMenuTreeMoveDownClick),
                 TItem("PopupMenuTreeMoveLeft", "Left         (Shift+Left)")
-                    .Click("PopupMenuTreeMoveLeftClick"),
+                    .Click(&TFormMain::PopupMenuTreeMoveLeftClick),
                 TItem("PopupMenuTreeMoveRight", "Right       (Shift+Right)")
-                    .Click("PopupMenuTreeMoveRightClick"),
+                    .Click(&TFormMain::PopupMenuTreeMoveRightClick),
                 TItem("Movesiblingsright1", "Next siblings move Right")
-                    .Click("Movesiblingsright1Click"),
+                    .Click(&TFormMain::Movesiblingsright1Click),
                 TItem("Moveallchildrenonelevelup1", "All children move  Left")
-                    .Click("Moveallchildrenonelevelup1Click"),
-                TItem("Draganddrop1", "&Help with drag-and-drop").Click("Draganddrop1Click"),
+                    .Click(&TFormMain::Moveallchildrenonelevelup1Click),
+                TItem("Draganddrop1", "&Help with drag-and-drop")
+                    .Click(&TFormMain::Draganddrop1Click),
             }),
         TItem("Collapse1", "&Collapse")
             .Sub({
                 TItem("Collapseonelevel1", "Subtree (&one level)")
                     .Key("Ctrl+B")
-                    .Click("Collapseonelevel1Click"),
+                    .Click(&TFormMain::Collapseonelevel1Click),
                 TItem("MenuCollapseTotalSubtree", "Subtree (&all levels)")
                     .Key("Ctrl+D")
-                    .Click("MenuCollapseTotalSubtreeClick"),
+                    .Click(&TFormMain::MenuCollapseTotalSubtreeClick),
                 TItem("Totaltree1", "&Total tree")
                     .Sub({
-                        TItem("Collapseonelevel2", "&One level").Click("Collapseonelevel2Click"),
-                        TItem("Collapsetotaltree1", "&All levels").Click("Collapsetotaltree1Click"),
+                        TItem("Collapseonelevel2", "&One level")
+                            .Click(&TFormMain::Collapseonelevel2Click),
+                        TItem("Collapsetotaltree1", "&All levels")
+                            .Click(&TFormMain::Collapsetotaltree1Click),
                     }),
             }),
         TItem("Expand1", "E&xpand")
             .Sub({
                 TItem("Expandonelevel1", "Subtree (&one level)")
                     .Key("Ctrl+A")
-                    .Click("Expandonelevel1Click"),
+                    .Click(&TFormMain::Expandonelevel1Click),
                 TItem("MenuExpandTotalSubtree", "Subtree (&all levels)")
                     .Key("Ctrl+C")
-                    .Click("MenuExpandTotalSubtreeClick"),
+                    .Click(&TFormMain::MenuExpandTotalSubtreeClick),
                 TItem("PopupTreeTree", "Total &tree")
                     .Sub({
-                        TItem("Expandonelevel2", "&One level").Click("Expandonelevel2Click"),
+                        TItem("Expandonelevel2", "&One level")
+                            .Click(&TFormMain::Expandonelevel2Click),
                     }),
             }),
         TItem("PopupTreeSort", "&Sort")
@@ -457,10 +462,10 @@ std::vector<TMenuEntry> BuildPopupTree()
                 TItem("MenuSortSubtreeAlphabetically", "&Subtree (one level)")
                     .Key("Ctrl+Shift+S")
                     .Hint("Sorts non recursively")
-                    .Click("MenuSortSubtreeAlphabeticallyClick"),
+                    .Click(&TFormMain::MenuSortSubtreeAlphabeticallyClick),
                 TItem("MenuSortTotalTree", "&Total tree (all levels)")
                     .Hint("Sorts recursively")
-                    .Click("MenuSortTotalTreeClick"),
+                    .Click(&TFormMain::MenuSortTotalTreeClick),
             }),
         Separator(TagMenuOnly),
         TItem("", "&Print")
@@ -628,11 +633,13 @@ std::vector<TToolbarEntry> BuildToolbars()
     TToolbarEntry treeEdit { "ToolbarTreeEdit", "Tree Edit", false, 0, "MenuToolbarTreeEdit",
         &TFormMain::ToolbarTreeEditClose,
         {
-            Button("ButtonInsertBefore", "Insert node before", "ButtonInsertBeforeClick"),
-            Button("ButtonInsertAfter", "Insert node after (Enter)", "ButtonInsertAfterClick"),
-            Button("ButtonAddChild", "Add child node (Ins)", "ButtonAddChildClick"),
-            Button("ButtonDeleteNode", "Delete node (Del)", "ButtonDeleteNodeClick"),
-            Button("ButtonSortSubtree", "Sort subtree (Ctrl+Shift+S)", "ButtonSortSubtreeClick"),
+            Button("ButtonInsertBefore", "Insert node before", &TFormMain::ButtonInsertBeforeClick),
+            Button("ButtonInsertAfter", "Insert node after (Enter)",
+                &TFormMain::ButtonInsertAfterClick),
+            Button("ButtonAddChild", "Add child node (Ins)", &TFormMain::ButtonAddChildClick),
+            Button("ButtonDeleteNode", "Delete node (Del)", &TFormMain::ButtonDeleteNodeClick),
+            Button("ButtonSortSubtree", "Sort subtree (Ctrl+Shift+S)",
+                &TFormMain::ButtonSortSubtreeClick),
         } };
     // The view buttons run commands of their own; their down state follows the view items at the
     // refresh tick.

@@ -98,6 +98,9 @@ TDialogAnswer TQtDialogs::Confirm(const QString& text, TDialogButtons buttons, T
     case TDialogButtons::YesNoCancel:
         shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
+    case TDialogButtons::YesCancel:
+        shown = QMessageBox::Yes | QMessageBox::Cancel;
+        break;
     }
     QMessageBox box(
         BoxIcon(icon), QGuiApplication::applicationDisplayName(), Shown(text), shown, Parent);

@@ -70,7 +70,8 @@ Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+        | Qt::ItemIsDropEnabled;
 }
 
 bool TTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -111,11 +112,12 @@ void TTreeModel::AfterRemove()
     endRemoveRows();
 }
 
-void TTreeModel::BeforeMove(TTreeNode* node, TTreeNode* newParent, std::size_t newRow)
+void TTreeModel::BeforeMove(
+    TTreeNode* first, std::size_t count, TTreeNode* newParent, std::size_t newRow)
 {
-    const int row = static_cast<int>(node->Index());
-    MoveAsReset = !beginMoveRows(
-        IndexOf(node->Parent()), row, row, IndexOf(newParent), static_cast<int>(newRow));
+    const int row = static_cast<int>(first->Index());
+    MoveAsReset = !beginMoveRows(IndexOf(first->Parent()), row, row + static_cast<int>(count) - 1,
+        IndexOf(newParent), static_cast<int>(newRow));
     if (MoveAsReset)
         beginResetModel();
 }
@@ -135,9 +137,18 @@ void TTreeModel::TitleChanged(TTreeNode* node)
     emit dataChanged(changed, changed, { Qt::DisplayRole, Qt::EditRole });
 }
 
-void TTreeModel::BeforeLayoutChange()
+void TTreeModel::BeforeLayoutChange(const std::vector<TTreeNode*>& parents)
 {
-    emit layoutAboutToBeChanged();
+    // The top level has no index of its own to name: its change is a change anywhere.
+    LayoutParents.clear();
+    for (TTreeNode* parent : parents) {
+        if (!parent) {
+            LayoutParents.clear();
+            break;
+        }
+        LayoutParents.append(IndexOf(parent));
+    }
+    emit layoutAboutToBeChanged(LayoutParents, QAbstractItemModel::VerticalSortHint);
     LayoutPersistent = persistentIndexList();
 }
 
@@ -151,7 +162,8 @@ void TTreeModel::AfterLayoutChange()
     }
     changePersistentIndexList(LayoutPersistent, moved);
     LayoutPersistent.clear();
-    emit layoutChanged();
+    emit layoutChanged(LayoutParents, QAbstractItemModel::VerticalSortHint);
+    LayoutParents.clear();
 }
 
 void TTreeModel::BeforeReset()

@@ -33,11 +33,11 @@ public:
     void AfterInsert() override;
     void BeforeRemove(vornell::TTreeNode* node) override;
     void AfterRemove() override;
-    void BeforeMove(
-        vornell::TTreeNode* node, vornell::TTreeNode* newParent, std::size_t newRow) override;
+    void BeforeMove(vornell::TTreeNode* first, std::size_t count, vornell::TTreeNode* newParent,
+        std::size_t newRow) override;
     void AfterMove() override;
     void TitleChanged(vornell::TTreeNode* node) override;
-    void BeforeLayoutChange() override;
+    void BeforeLayoutChange(const std::vector<vornell::TTreeNode*>& parents) override;
     void AfterLayoutChange() override;
     void BeforeReset() override;
     void AfterReset() override;
@@ -57,4 +57,5 @@ private:
     // shown as a reset instead.
     bool MoveAsReset = false;
     QModelIndexList LayoutPersistent;
+    QList<QPersistentModelIndex> LayoutParents;
 };

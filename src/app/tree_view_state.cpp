@@ -78,20 +78,12 @@ void TTreeViewState::Expand(TTreeNode* node, bool recurse)
             View.expand(Model.IndexOf(node));
         return;
     }
-    std::vector<const TTreeNode*> pending { node };
-    std::vector<const TTreeNode*> opened;
-    while (!pending.empty()) {
-        const TTreeNode* current = pending.back();
-        pending.pop_back();
-        if (!current->HasChildren() || current->Level() >= kDeepestExpandedLevel)
-            continue;
-        opened.push_back(current);
-        for (std::size_t i = current->Count(); i-- > 0;)
-            pending.push_back(current->Child(i));
+    std::vector<QModelIndex> opened;
+    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+        if (n->HasChildren() && n->Level() < kDeepestExpandedLevel)
+            opened.push_back(Model.IndexOf(n));
     }
-    // Descendants before their ancestors, so the view lays the subtree out once.
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        View.expand(Model.IndexOf(*it));
+    View.ExpandIndexes(opened);
 }
 
 void TTreeViewState::Collapse(TTreeNode* node, bool recurse)
@@ -99,24 +91,21 @@ void TTreeViewState::Collapse(TTreeNode* node, bool recurse)
     Nodes.FlushReset();
     if (!node)
         return;
-    // The node first: its items leave the view at once, and the rest is bookkeeping.
-    View.collapse(Model.IndexOf(node));
-    if (!recurse)
+    if (!recurse) {
+        View.collapse(Model.IndexOf(node));
         return;
-    std::vector<const TTreeNode*> pending;
-    for (std::size_t i = 0; i < node->Count(); ++i)
-        pending.push_back(node->Child(i));
-    while (!pending.empty()) {
-        const TTreeNode* current = pending.back();
-        pending.pop_back();
-        if (!current->HasChildren() || current->Level() >= kDeepestExpandedLevel)
-            continue;
-        const QModelIndex index = Model.IndexOf(current);
-        if (View.isExpanded(index))
-            View.collapse(index);
-        for (std::size_t i = 0; i < current->Count(); ++i)
-            pending.push_back(current->Child(i));
     }
+    // Only what is open needs closing: a collapsed node's subtree is skipped unless something
+    // inside it was left open, which the view's own list tells.
+    std::vector<QModelIndex> closed;
+    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+        if (n->HasChildren() && n->Level() < kDeepestExpandedLevel) {
+            const QModelIndex index = Model.IndexOf(n);
+            if (View.isExpanded(index))
+                closed.push_back(index);
+        }
+    }
+    View.CollapseIndexes(closed);
 }
 
 bool TTreeViewState::IsExpanded(const TTreeNode* node) const
@@ -228,8 +217,11 @@ void TTreeViewState::RestoreAfterReset()
     if (ExpandedBeforeReset.empty() && !HadSelectionBeforeReset)
         return;
     // Deleted nodes were forgotten as they went, so every node noted is still in the tree.
+    std::vector<QModelIndex> expanded;
+    expanded.reserve(ExpandedBeforeReset.size());
     for (const TTreeNode* node : ExpandedBeforeReset)
-        View.expand(Model.IndexOf(node));
+        expanded.push_back(Model.IndexOf(node));
+    View.ExpandIndexes(expanded);
     const bool selectionKept = SelectedBeforeReset != nullptr;
     if (selectionKept) {
         // The selection is the one the window is bound to already: no news.

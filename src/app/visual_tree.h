@@ -1,47 +1,86 @@
 #pragma once
 
-#include "app/plain_text.h"
-
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QToolTip>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
-// The tree control: a QTreeView that tells whether a title is being edited in place.
+#include <functional>
+#include <vector>
+
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMouseEvent;
+
+// The titles' in-place editor: it tells the window of every key typed into it.
+class TTitleDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Every key pressed in the editor, before the editor acts on it (Enter and Escape too).
+    std::function<void(const QKeyEvent&)> EditorKeyHandler;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+};
+
+// The tree control: a QTreeView that tells whether a title is being edited in place, hands its
+// keys, mouse presses and drops to the window, and lays out bulk expanding once.
 class TVisualTree : public QTreeView
 {
     Q_OBJECT
 public:
-    using QTreeView::QTreeView;
+    // The format of a node dragged inside the tree: the dragged node is the selected one.
+    static constexpr const char* kNodeMimeType = "application/x-vornell-node";
 
+    explicit TVisualTree(QWidget* parent = nullptr);
+
+    using QTreeView::edit;
     bool IsEditing() const { return state() == EditingState; }
+
+    // Expands or collapses every index, then lays the view out once: expanding item by item
+    // lays out again at each one.
+    void ExpandIndexes(const std::vector<QModelIndex>& indexes);
+    void CollapseIndexes(const std::vector<QModelIndex>& indexes);
 
     // The titles' own tooltips ("Show Hints"): a node's title under the mouse.
     bool TitleTips = false;
 
-protected:
-    bool viewportEvent(QEvent* event) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return QTreeView::viewportEvent(event);
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex index = indexAt(help->pos());
-        if (TitleTips && index.isValid())
-            QToolTip::showText(help->globalPos(), HintText(index.data(Qt::DisplayRole).toString()),
-                viewport(), visualRect(index));
-        else
-            QToolTip::hideText();
-        return true;
-    }
+    // Set by the window. A key press handler answers whether it consumed the key; the tree's own
+    // handling then does not see it.
+    std::function<bool(QKeyEvent&)> KeyDownHandler;
+    // Whether a key belongs to the tree's own keys, ahead of the window's shortcuts.
+    std::function<bool(const QKeyEvent&)> KeyClaimHandler;
+    std::function<void(QKeyEvent&)> KeyUpHandler;
+    // Before the tree's own handling of the press or release.
+    std::function<void(const QMouseEvent&)> MouseDownHandler;
+    std::function<void(const QMouseEvent&)> MouseUpHandler;
+    // A node dragged over the viewport: answers whether it may be dropped there.
+    std::function<bool(const QDragMoveEvent&)> DragOverHandler;
+    std::function<void(const QDropEvent&)> DragDropHandler;
+    // An in-place edit of a title begins; ends, kept or cancelled.
+    std::function<void()> EditingHandler;
+    std::function<void()> EditEndedHandler;
+    TTitleDelegate* TitleDelegate() const { return Delegate; }
 
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        // QTreeView would expand the whole subtree with no depth limit, which a very deep chain
-        // cannot survive; expanding goes through the window's commands instead.
-        if (event->key() == Qt::Key_Asterisk) {
-            event->accept();
-            return;
-        }
-        QTreeView::keyPressEvent(event);
-    }
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    TTitleDelegate* Delegate;
+    // Only the left button drags a node.
+    Qt::MouseButton PressedButton = Qt::NoButton;
 };

@@ -154,7 +154,106 @@ void TTree::EditSelectedTitle()
 void TTree::MoveNodeAsChild(TTreeNode* node, TTreeNode* target)
 {
     if (node && target)
-        Nodes.MoveTo(node, target, naAddChild);
+        MoveNode(node, target, naAddChild);
+}
+
+bool TTree::MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode)
+{
+    if (!Nodes.MoveTo(node, target, mode))
+        return false;
+    if (TTreeNode* parent = node->Parent())
+        ViewState.Expand(parent, false);
+    return true;
+}
+
+bool TTree::MoveNodeUp(TTreeNode* node)
+{
+    TTreeNode* previous = node ? node->GetPrevSibling() : nullptr;
+    return previous && MoveNode(node, previous, naInsert);
+}
+
+bool TTree::MoveNodeDown(TTreeNode* node)
+{
+    TTreeNode* next = node ? node->GetNextSibling() : nullptr;
+    return next && MoveNode(next, node, naInsert);
+}
+
+bool TTree::MoveNodeRight(TTreeNode* node)
+{
+    TTreeNode* previous = node ? node->GetPrevSibling() : nullptr;
+    return previous && MoveNode(node, previous, naAddChild);
+}
+
+bool TTree::MoveNodeLeft(TTreeNode* node)
+{
+    TTreeNode* parent = node ? node->Parent() : nullptr;
+    if (!parent || parent == Nodes.GetFirstNode())
+        return false;
+    // One move to the place after the parent, where moving before the parent and then the
+    // parent before the node would end as well.
+    if (TTreeNode* after = parent->GetNextSibling())
+        return MoveNode(node, after, naInsert);
+    return MoveNode(node, parent, naAdd);
+}
+
+std::size_t TTree::MoveNextSiblingsRight(TTreeNode* node)
+{
+    if (!node)
+        return 0;
+    const std::size_t count = Nodes.SiblingsOf(node).size() - node->Index() - 1;
+    if (count == 0 || !Nodes.MoveRange(node->GetNextSibling(), count, node, node->Count()))
+        return 0;
+    ViewState.Expand(node, false);
+    return count;
+}
+
+std::size_t TTree::MoveChildrenLeft(TTreeNode* node)
+{
+    if (!node || !node->HasChildren())
+        return 0;
+    const std::size_t count = node->Count();
+    if (!Nodes.MoveRange(node->getFirstChild(), count, node->Parent(), node->Index() + 1))
+        return 0;
+    if (TTreeNode* parent = node->Parent())
+        ViewState.Expand(parent, false);
+    return count;
+}
+
+bool TTree::AcceptsDrop(const TTreeNode* dragged, const TTreeNode* target)
+{
+    return dragged && target && target != dragged && target != dragged->Parent();
+}
+
+void TTree::DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind)
+{
+    if (!AcceptsDrop(dragged, target))
+        return;
+    switch (kind) {
+    case TDropKind::Child: {
+        const bool wasExpanded = ViewState.IsExpanded(target);
+        // The dragged node disappears into the collapsed target; the target is what the user
+        // sees selected then.
+        if (!wasExpanded)
+            ViewState.Select(target);
+        MoveNodeAsChild(dragged, target);
+        if (!wasExpanded)
+            ViewState.Collapse(target, false);
+        break;
+    }
+    case TDropKind::NextSibling:
+        if (TTreeNode* next = target->GetNextSibling())
+            MoveNode(dragged, next, naInsert);
+        else
+            MoveNode(dragged, target, naAdd);
+        break;
+    case TDropKind::Nothing:
+        break;
+    }
+}
+
+void TTree::SortChildren(TTreeNode* node, const TTitleLess& less, bool recurse)
+{
+    Nodes.SortChildren(node, less, recurse);
 }
 
 std::string TTree::GetNodePath(const TTreeNode* node) const

@@ -7,6 +7,7 @@
 #include "util/encoding.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +69,35 @@ public:
     void MoveNodeAsChild(TTreeNode* node, TTreeNode* target);
     std::string GetNodePath(const TTreeNode* node) const;
 
+    // The moves of the editing commands, each with its subtree, article and selection. A node
+    // that moves under another parent opens that parent, as a tree control's move does. Each
+    // answers false and changes nothing when node cannot move so (or is none).
+    bool MoveNodeUp(TTreeNode* node); // before its previous sibling
+    bool MoveNodeDown(TTreeNode* node); // after its next sibling
+    bool MoveNodeRight(TTreeNode* node); // last child of its previous sibling
+    // Directly after its parent; never out from under the first top-level node.
+    bool MoveNodeLeft(TTreeNode* node);
+    // The siblings after node become its last children, in their order; answers how many moved.
+    std::size_t MoveNextSiblingsRight(TTreeNode* node);
+    // node's children become its siblings directly after it, in their order; answers how many.
+    std::size_t MoveChildrenLeft(TTreeNode* node);
+
+    // Dropping a dragged node onto a target.
+    enum class TDropKind {
+        Child, // last child of the target; a collapsed target is selected and stays collapsed
+        NextSibling, // directly after the target
+        Nothing,
+    };
+    // Both are there and target is neither dragged nor dragged's parent. A target inside
+    // dragged's subtree is accepted; the drop then moves nothing.
+    static bool AcceptsDrop(const TTreeNode* dragged, const TTreeNode* target);
+    void DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind);
+
+    // Orders node's children (the top-level nodes for none) by their titles; all levels below
+    // too when recursing. Equal titles keep their order.
+    using TTitleLess = std::function<bool(const TTreeNode&, const TTreeNode&)>;
+    void SortChildren(TTreeNode* node, const TTitleLess& less, bool recurse);
+
     // Node paths: steps separated by "/", each lowered and trimmed. An empty step stays at the
     // same node; from no node only the first top-level node is considered.
     TTreeNode* FindNodeByPath(TTreeNode* start, std::string_view path) const;
@@ -120,6 +150,9 @@ public:
     static std::string Spaces(int count);
 
 private:
+    // A move of the tree control: a node that lands under a parent opens it.
+    bool MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode);
+
     TTreeNodes& Nodes;
     ITreeViewState& ViewState;
 };

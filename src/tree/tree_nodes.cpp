@@ -3,6 +3,7 @@
 #include "tree/node_storage.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vornell {
 
@@ -195,10 +196,10 @@ void TTreeNodes::Clear()
         Observer->AfterReset();
 }
 
-void TTreeNodes::MoveTo(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode)
+bool TTreeNodes::MoveTo(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode)
 {
-    if (!node || node == target || (target && target->HasAsParent(node)))
-        return;
+    if (!node)
+        return false;
     TTreeNode* newParent;
     std::size_t newRow;
     switch (mode) {
@@ -224,30 +225,62 @@ void TTreeNodes::MoveTo(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode
         newRow = target ? target->IndexInParent : ChildList(nullptr).size();
         break;
     }
-    auto& from = ChildList(node->ParentNode);
-    const std::size_t oldRow = node->IndexInParent;
-    // A move inside the same list that would land the node where it stands changes nothing.
-    if (newParent == node->ParentNode && (newRow == oldRow || newRow == oldRow + 1))
-        return;
+    // The target itself may not lie in the moved subtree either, whatever the mode.
+    if (target && (target == node || target->HasAsParent(node)))
+        return false;
+    return MoveRange(node, 1, newParent, newRow);
+}
+
+bool TTreeNodes::MoveRange(
+    TTreeNode* first, std::size_t count, TTreeNode* newParent, std::size_t newRow)
+{
+    if (!first || count == 0)
+        return false;
+    TTreeNode* oldParent = first->ParentNode;
+    auto& from = ChildList(oldParent);
+    const std::size_t oldRow = first->IndexInParent;
+    if (oldRow + count > from.size())
+        return false;
+    // newParent must not lie in a moved subtree: its ancestor on the moved nodes' level (or
+    // itself) is not one of them.
+    const TTreeNode* onLevel = newParent;
+    while (onLevel && onLevel->NodeLevel > first->NodeLevel)
+        onLevel = onLevel->ParentNode;
+    if (onLevel && onLevel->ParentNode == oldParent && onLevel->IndexInParent >= oldRow
+        && onLevel->IndexInParent < oldRow + count)
+        return false;
+    if (newRow > ChildList(newParent).size())
+        newRow = ChildList(newParent).size();
+    // Within the same list, a row inside or right after the range leaves everything in place.
+    if (newParent == oldParent && newRow >= oldRow && newRow <= oldRow + count)
+        return false;
     const bool announce = AnnounceEach();
     if (announce)
-        Observer->BeforeMove(node, newParent, newRow);
-    std::unique_ptr<TTreeNode> owned = std::move(from[oldRow]);
-    from.erase(from.begin() + static_cast<std::ptrdiff_t>(oldRow));
+        Observer->BeforeMove(first, count, newParent, newRow);
+    const auto rangeBegin = from.begin() + static_cast<std::ptrdiff_t>(oldRow);
+    std::vector<std::unique_ptr<TTreeNode>> moving(std::make_move_iterator(rangeBegin),
+        std::make_move_iterator(rangeBegin + static_cast<std::ptrdiff_t>(count)));
+    from.erase(rangeBegin, rangeBegin + static_cast<std::ptrdiff_t>(count));
     Renumber(from, oldRow);
-    if (newParent == node->ParentNode && newRow > oldRow)
-        --newRow;
-    auto& to = ChildList(newParent);
-    to.insert(to.begin() + static_cast<std::ptrdiff_t>(newRow), std::move(owned));
-    Renumber(to, newRow);
-    node->ParentNode = newParent;
-    const int shift = (newParent ? newParent->NodeLevel + 1 : 0) - node->NodeLevel;
-    if (shift != 0) {
-        for (TTreeNode* n = node; n; n = n->GetNextWithin(node))
-            n->NodeLevel += shift;
+    if (newParent == oldParent && newRow > oldRow)
+        newRow -= count;
+    const int newLevel = newParent ? newParent->NodeLevel + 1 : 0;
+    for (auto& moved : moving) {
+        moved->ParentNode = newParent;
+        const int shift = newLevel - moved->NodeLevel;
+        if (shift != 0) {
+            TTreeNode* top = moved.get();
+            for (TTreeNode* n = top; n; n = n->GetNextWithin(top))
+                n->NodeLevel += shift;
+        }
     }
+    auto& to = ChildList(newParent);
+    to.insert(to.begin() + static_cast<std::ptrdiff_t>(newRow),
+        std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+    Renumber(to, newRow);
     if (announce)
         Observer->AfterMove();
+    return true;
 }
 
 void TTreeNodes::SetText(TTreeNode* node, const std::string& text)
@@ -259,11 +292,12 @@ void TTreeNodes::SetText(TTreeNode* node, const std::string& text)
         Observer->TitleChanged(node);
 }
 
-template <typename Change> void TTreeNodes::AsLayoutChange(Change change)
+template <typename Change>
+void TTreeNodes::AsLayoutChange(const std::vector<TTreeNode*>& parents, Change change)
 {
     const bool announce = AnnounceEach();
     if (announce)
-        Observer->BeforeLayoutChange();
+        Observer->BeforeLayoutChange(parents);
     change();
     if (announce)
         Observer->AfterLayoutChange();
@@ -271,7 +305,7 @@ template <typename Change> void TTreeNodes::AsLayoutChange(Change change)
 
 void TTreeNodes::ConvertTitles(const std::function<std::string(const std::string&)>& convert)
 {
-    AsLayoutChange([&] {
+    AsLayoutChange({}, [&] {
         for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext())
             node->Title = convert(node->Title);
     });
@@ -291,7 +325,9 @@ std::unique_ptr<TNodeStorage> TTreeNodes::TakeData(TTreeNode* node)
 void TTreeNodes::SortChildren(TTreeNode* parent,
     const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse)
 {
-    AsLayoutChange([&] {
+    const std::vector<TTreeNode*> concerned
+        = recurse ? std::vector<TTreeNode*>() : std::vector<TTreeNode*> { parent };
+    AsLayoutChange(concerned, [&] {
         std::vector<TTreeNode*> pending { parent };
         while (!pending.empty()) {
             TTreeNode* current = pending.back();

@@ -69,11 +69,17 @@ public:
     virtual void AfterInsert() = 0;
     virtual void BeforeRemove(TTreeNode* node) = 0;
     virtual void AfterRemove() = 0;
-    virtual void BeforeMove(TTreeNode* node, TTreeNode* newParent, std::size_t newRow) = 0;
+    // count consecutive siblings from first go to newParent's children (none: the top level),
+    // to stand before its child at newRow as counted before the move.
+    virtual void BeforeMove(
+        TTreeNode* first, std::size_t count, TTreeNode* newParent, std::size_t newRow)
+        = 0;
     virtual void AfterMove() = 0;
     virtual void TitleChanged(TTreeNode* node) = 0;
-    // Nodes kept their parents but may have changed places among their siblings or titles.
-    virtual void BeforeLayoutChange() = 0;
+    // Nodes kept their parents but may have changed places among their siblings or titles: only
+    // the children of parents (none standing for the top level), or anywhere when parents is
+    // empty.
+    virtual void BeforeLayoutChange(const std::vector<TTreeNode*>& parents) = 0;
     virtual void AfterLayoutChange() = 0;
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
@@ -107,14 +113,22 @@ public:
     // Moves node with its subtree; naAdd: last sibling of target; naAddFirst: first sibling;
     // naAddChild: last child; naAddChildFirst: first child; naInsert: directly before target.
     // Moving a node into its own subtree does nothing.
-    void MoveTo(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode);
+    // Answers whether anything moved.
+    bool MoveTo(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode);
+    // Moves count consecutive siblings from first, with their subtrees, to newParent's children
+    // (none: the top level), before the child at newRow as counted before the move; one change
+    // for all of them. Does nothing when newParent lies in one of the moved subtrees or the
+    // siblings would stay where they are.
+    bool MoveRange(TTreeNode* first, std::size_t count, TTreeNode* newParent, std::size_t newRow);
     void SetText(TTreeNode* node, const std::string& text);
     // Gives every node the title convert makes of its title, announced as one layout change.
     void ConvertTitles(const std::function<std::string(const std::string&)>& convert);
     void SetData(TTreeNode* node, std::unique_ptr<TNodeStorage> storage);
     std::unique_ptr<TNodeStorage> TakeData(TTreeNode* node);
     // Stable sort of the children of parent (top-level nodes with no parent); recursing sorts
-    // every level below too.
+    // every level below too. One layout change: of parent's children alone when not recursing.
+    // less sees the siblings of one list only, list after list, and while it runs each node's
+    // Index() is still its place before the sort, so that it can keep data by it.
     void SortChildren(TTreeNode* parent,
         const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse);
 
@@ -144,7 +158,8 @@ private:
     static void Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from);
     // Whether to announce a change one by one; inside an update it opens the reset instead.
     bool AnnounceEach();
-    template <typename Change> void AsLayoutChange(Change change);
+    template <typename Change>
+    void AsLayoutChange(const std::vector<TTreeNode*>& parents, Change change);
 
     std::vector<std::unique_ptr<TTreeNode>> TopNodes;
     std::size_t NodeCount = 0;

@@ -148,13 +148,21 @@ public:
     void AfterInsert() override { Events.push_back("inserted"); }
     void BeforeRemove(TTreeNode* node) override { Events.push_back("remove " + node->Text()); }
     void AfterRemove() override { Events.push_back("removed"); }
-    void BeforeMove(TTreeNode* node, TTreeNode* parent, std::size_t row) override
+    void BeforeMove(
+        TTreeNode* first, std::size_t count, TTreeNode* parent, std::size_t row) override
     {
-        Events.push_back("move " + node->Text() + " " + parent->Text() + " " + std::to_string(row));
+        Events.push_back("move " + first->Text() + "+" + std::to_string(count) + " "
+            + (parent ? parent->Text() : "-") + " " + std::to_string(row));
     }
     void AfterMove() override { Events.push_back("moved"); }
     void TitleChanged(TTreeNode* node) override { Events.push_back("title " + node->Text()); }
-    void BeforeLayoutChange() override { Events.push_back("layout"); }
+    void BeforeLayoutChange(const std::vector<TTreeNode*>& parents) override
+    {
+        std::string event = "layout";
+        for (const TTreeNode* parent : parents)
+            event += " " + (parent ? parent->Text() : "-");
+        Events.push_back(event);
+    }
     void AfterLayoutChange() override { Events.push_back("laid out"); }
     void BeforeReset() override { Events.push_back("reset"); }
     void AfterReset() override { Events.push_back("reset done"); }
@@ -183,8 +191,9 @@ TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
     doc.Nodes.Delete(root);
     EXPECT_EQ(observer.Events,
         (std::vector<std::string> { "insert - 0", "inserted", "insert root 0", "inserted",
-            "insert root 1", "inserted", "move a root 2", "moved", "title A", "layout", "laid out",
-            "reset", "deleting A", "reset done", "deleting root", "remove root", "removed" }));
+            "insert root 1", "inserted", "move a+1 root 2", "moved", "title A", "layout root",
+            "laid out", "reset", "deleting A", "reset done", "deleting root", "remove root",
+            "removed" }));
     EXPECT_EQ(doc.Nodes.Count(), 0u);
 }
 

@@ -102,6 +102,13 @@ private slots:
             n.MoveTo(at("B")(n), at("D")(n), vornell::naAddChild);
         }) << "A(B(D),C)"
                                                               << "";
+        QTest::newRow("move a run of siblings to the top level")
+            << TChange([=](TTreeNodes& n) { n.MoveRange(at("B")(n), 2, nullptr, 1); }) << "A,B(D),C"
+            << "rowsMoved";
+        QTest::newRow("sort one level as a layout change of its parent")
+            << TChange([=](TTreeNodes& n) { n.SortChildren(at("A")(n), descending, false); })
+            << "A(C,B(D))"
+            << "layoutChanged";
         QTest::newRow("sort as a layout change")
             << TChange([=](TTreeNodes& n) { n.SortChildren(nullptr, descending, true); })
             << "A(C,B(D))"

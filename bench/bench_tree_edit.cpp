@@ -1,0 +1,193 @@
+// Times the tree commands that touch every node of a large tree, in the desktop program:
+// expanding and collapsing all levels, expanding one level, and sorting a long list of siblings.
+//   bench_tree_edit [NODES=100000] [ROUNDS=3]
+// The expanding tree has the shape of make_large_tree's files (levels 1 to 8 below the root);
+// the sorted one has NODES children of the root with random titles. Runs on Qt's offscreen
+// platform unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints
+// the best and the median in milliseconds.
+#include "app/error_guard.h"
+#include "app/form_main.h"
+#include "app/qt_dialogs.h"
+#include "app/tree_view_state.h"
+#include "settings/qx_registry.h"
+#include "tree/tree.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using vornell::TTreeNode;
+
+// Answers Yes to every question, so that the whole-tree sort runs; nothing else may ask.
+class TYesDialogs : public TQtDialogs
+{
+public:
+    void ShowMessage(const QString& text) override { Fail(text); }
+    void ShowError(const QString& text) override { Fail(text); }
+    TDialogAnswer Confirm(const QString&, TDialogButtons, TDialogIcon) override
+    {
+        return TDialogAnswer::Yes;
+    }
+
+private:
+    static void Fail(const QString& text)
+    {
+        std::fprintf(stderr, "bench_tree_edit: %s\n", qPrintable(text));
+        std::exit(1);
+    }
+};
+
+struct TRandom
+{
+    std::uint64_t State = 0x9E3779B97F4A7C15ULL;
+    std::uint32_t Next()
+    {
+        State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(State >> 33);
+    }
+    std::uint32_t Below(std::uint32_t n) { return Next() % n; }
+};
+
+const char* const kWords[] = { "garden", "Letter", "meeting", "River", "budget", "notes", "Travel",
+    "recipe", "project", "summer", "Window", "history", "plan", "draft", "idea", "Question",
+    "answer", "market", "station", "Library" };
+constexpr std::uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
+
+std::string Title(TRandom& random, long i)
+{
+    return std::string(kWords[random.Below(kWordCount)]) + ' '
+        + std::to_string(random.Next() % 100000) + ' ' + std::to_string(i);
+}
+
+// Levels 1 to 8 below the root, mostly staying or going one deeper, as make_large_tree writes.
+void BuildDeep(vornell::TTreeNodes& nodes, long count)
+{
+    TRandom random;
+    nodes.BeginUpdate();
+    TTreeNode* last = nodes.AddChild(nullptr, "root");
+    int level = 1;
+    for (long i = 1; i < count; ++i) {
+        TTreeNode* parent = last;
+        while (parent->Level() >= level)
+            parent = parent->Parent();
+        last = nodes.AddChild(parent, Title(random, i));
+        const std::uint32_t step = random.Below(10);
+        if (step < 3 && level < 8)
+            ++level;
+        else if (step < 6 && level > 1)
+            level -= 1 + static_cast<int>(random.Below(static_cast<std::uint32_t>(level - 1) + 1));
+        level = std::max(level, 1);
+    }
+    nodes.EndUpdate();
+}
+
+void BuildFlat(vornell::TTreeNodes& nodes, long count)
+{
+    TRandom random;
+    nodes.BeginUpdate();
+    TTreeNode* root = nodes.AddChild(nullptr, "root");
+    for (long i = 1; i < count; ++i)
+        nodes.AddChild(root, Title(random, i));
+    nodes.EndUpdate();
+}
+
+double Time(const std::function<void()>& step)
+{
+    const TClock::time_point start = TClock::now();
+    step();
+    QCoreApplication::processEvents();
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+void Report(const char* what, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "%-22s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
+}
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "bench_tree_edit: %s\n", what);
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication application(argc, argv);
+    SetUpApplication();
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    const long count = std::max(argc > 1 ? std::atol(argv[1]) : 100000, 2L);
+    const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 3, 1);
+
+    TYesDialogs dialogs;
+    TQXRegistry registry;
+    std::vector<double> expandAll, collapseAll, expandOne, sortOne, sortAll;
+    for (int round = 0; round < rounds; ++round) {
+        TFormMain window(dialogs, registry, {});
+        QEventLoop started;
+        QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);
+        window.show();
+        started.exec();
+
+        BuildDeep(window.Nodes, count);
+        TTreeNode* root = window.Nodes.GetFirstNode();
+        window.ViewState().Select(root);
+        QCoreApplication::processEvents();
+        expandAll.push_back(Time([&] { window.MenuExpandTotalSubtreeClick(); }));
+        TTreeNode* deepest = root;
+        for (TTreeNode* n = root; n; n = n->GetNext())
+            if (n->Level() > deepest->Level())
+                deepest = n;
+        Check(window.ViewState().IsExpanded(deepest->Parent()), "the subtree did not expand");
+        collapseAll.push_back(Time([&] { window.MenuCollapseTotalSubtreeClick(); }));
+        Check(!window.ViewState().IsExpanded(deepest->Parent()), "the subtree did not collapse");
+        expandOne.push_back(Time([&] { window.Expandonelevel1Click(); }));
+
+        window.Tree->ClearTree();
+        BuildFlat(window.Nodes, count);
+        root = window.Nodes.GetFirstNode();
+        window.ViewState().Select(root);
+        window.ViewState().Expand(root, false);
+        QCoreApplication::processEvents();
+        sortOne.push_back(Time([&] { window.MenuSortSubtreeAlphabeticallyClick(); }));
+        window.Tree->ClearTree();
+        BuildFlat(window.Nodes, count);
+        window.ViewState().Select(window.Nodes.GetFirstNode());
+        window.ViewState().Expand(window.Nodes.GetFirstNode(), false);
+        QCoreApplication::processEvents();
+        sortAll.push_back(Time([&] { window.MenuSortTotalTreeClick(); }));
+        window.TreeModified = false;
+    }
+    std::printf("%ld nodes\n", count);
+    Report("expand all levels", expandAll);
+    Report("collapse all levels", collapseAll);
+    Report("expand one level", expandOne);
+    Report("sort one level", sortOne);
+    Report("sort the whole tree", sortAll);
+    return 0;
+}
