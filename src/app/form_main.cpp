@@ -186,7 +186,10 @@ void TFormMain::FormCreate()
     TreePaneWidth = 200;
     IgnoreErrors([this] {
         LoadImageResources();
-        const QIcon icon(QStringLiteral(":/vornell.xpm"));
+        // The program's own icon in the sizes the icon theme installs; PNGs need no SVG plugin.
+        QIcon icon;
+        for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+            icon.addFile(QStringLiteral(":/vornell/%1.png").arg(size), QSize(size, size));
         QGuiApplication::setWindowIcon(icon);
         setWindowIcon(icon);
     });

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/error_guard.h"
 #include "app/form_main.h"
 #include "app/path_names.h"
@@ -7,13 +8,35 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
-    TVornellApplication application(argc, argv);
+    // Before the application object: --help and --version need no display.
+    const TStartOptions options = ParseStartOptions({ argv + std::min(argc, 1), argv + argc });
+    switch (options.Action) {
+    case TStartAction::Help:
+        std::cout << StartHelpText() << std::flush;
+        return std::cout ? 0 : 1;
+    case TStartAction::Version:
+        std::cout << StartVersionText() << std::flush;
+        return std::cout ? 0 : 1;
+    case TStartAction::UsageError:
+        std::cerr << "vornell: " << options.Error
+                  << "\nTry 'vornell --help' for more information.\n";
+        return 2;
+    case TStartAction::Run:
+        break;
+    }
+    // After "--" Qt sees no argument either: it would take "--style" and the like as its own.
+    int qtArgc = options.EndsOptions ? 1 : argc;
+    TVornellApplication application(qtArgc, argv);
     SetUpApplication();
+    // Lets the desktop match the window to its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kwz.vornell"));
     TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
     if (ReadTrayOption())
         HideTaskbarButton();
@@ -24,9 +47,12 @@ int main(int argc, char* argv[])
     int exitCode = 0;
     try {
         auto registry = std::make_unique<TQXRegistry>();
-        // The parameters as the bytes they came as: a file name need not be valid UTF-8.
-        auto window
-            = std::make_unique<TFormMain>(dialogs, *registry, CommandLineParameters(argc, argv));
+        // The parameters as the bytes they came as: a file name need not be valid UTF-8. Qt has
+        // taken its own options out of them, unless "--" came first.
+        const QStringList parameters = options.EndsOptions
+            ? CommandLineParameters(argc - 1, argv + 1)
+            : CommandLineParameters(qtArgc, argv);
+        auto window = std::make_unique<TFormMain>(dialogs, *registry, parameters);
         dialogs.SetParentWindow(window.get());
         QObject::connect(window.get(), &TFormMain::Closed, &application, &QCoreApplication::quit,
             Qt::QueuedConnection);

@@ -197,8 +197,37 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 
 } // namespace
 
+namespace {
+
+// --help, --version and unknown options in place of the command; the commands' own options
+// (--node, ...) come after it. Gives no exit code when the command line is left to the commands.
+std::optional<int> RunProgramOption(const std::string& option, std::ostream& out, std::ostream& err)
+{
+    if (option == "--help") {
+        out << kUsage
+            << "  --help | --version\n"
+               "Errors print \"vornell-tool: \" and the error's text to standard error and exit "
+               "1;\nusage errors exit 2.\n";
+    } else if (option == "--version") {
+        out << "vornell-tool " VORNELL_VERSION "\n";
+    } else if (option.starts_with("--")) {
+        err << "unknown option '" << option << "'\n" << kUsage;
+        return 2;
+    } else {
+        return std::nullopt;
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
+} // namespace
+
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
+    if (argc >= 2) {
+        if (const std::optional<int> code = RunProgramOption(argv[1], out, err))
+            return *code;
+    }
     const std::optional<TCommandLine> line = ParseCommandLine(argc, argv);
     if (!line) {
         err << kUsage;
