@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,20 @@ struct TFaultyTarget
 
 const TFaultyTarget kTargets[] = {
     { "full disk", "Disk full", [](const fs::path&) { return fs::path("/dev/full"); } },
+    // A file system of its own, mounted where the test may mount one, and filled up.
+    { "full file system", "Disk full",
+        [](const fs::path& dir) {
+            const fs::path mounted = dir / "full";
+            fs::create_directory(mounted);
+            if (mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k") != 0)
+                return fs::path();
+            WriteBytes(mounted / "old.qxt", "old content");
+            const int fd = ::open((mounted / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+            const std::string block(4096, 'x');
+            while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) { }
+            ::close(fd);
+            return mounted / "old.qxt";
+        } },
     { "read-only file", "File access denied",
         [](const fs::path& dir) {
             WriteBytes(dir / "old.qxt", "old content");
@@ -98,9 +114,12 @@ protected:
         Garden = (Dir / "garden.qxt").string();
         WriteBytes(Garden, ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
         Target = GetParam().Make(Dir.path());
+        if (Target.empty())
+            GTEST_SKIP() << "no file system can be mounted here";
     }
     void TearDown() override
     {
+        umount2((Dir / "full").c_str(), MNT_DETACH);
         // Let the temporary directory go again.
         std::error_code ignored;
         fs::permissions(Dir / "locked", fs::perms(0755), ignored);

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,8 @@ private slots:
 
     void cleanup()
     {
+        umount2(QFile::encodeName(Files.filePath("full")).constData(), MNT_DETACH);
+        QDir(Files.filePath("full")).removeRecursively();
         QFile::setPermissions(Files.filePath("old.qxt"), QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(Files.filePath("old.qxt"));
         QDir(Files.filePath("folder")).removeRecursively();
@@ -74,6 +77,7 @@ private slots:
             const char* Error;
         } targets[] = {
             { "full disk", "/dev/full", "Disk full" },
+            { "full file system", "full/old.qxt", "Disk full" },
             { "read-only file", "old.qxt", "File access denied" },
             { "missing directory", "missing/new.qxt", "File not found" },
             { "directory as the file", "folder", "File access denied" },
@@ -110,7 +114,19 @@ private slots:
         QFETCH(QString, dialog);
         if (!target.startsWith('/'))
             target = Files.filePath(target);
-        if (target.endsWith("old.qxt")) {
+        if (target.endsWith("full/old.qxt")) {
+            // A file system of its own, where the test may mount one, filled up.
+            QVERIFY(QDir().mkpath(Files.filePath("full")));
+            if (mount("tmpfs", QFile::encodeName(Files.filePath("full")).constData(), "tmpfs", 0,
+                    "size=64k")
+                != 0)
+                QSKIP("no file system can be mounted here");
+            WriteFile(target, "old content");
+            QFile filler(Files.filePath("full/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) > 0 && filler.flush()) { }
+        } else if (target.endsWith("old.qxt")) {
             WriteFile(target, "old content");
             QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup);
         } else if (target.endsWith("folder")) {
