@@ -7,9 +7,9 @@
 // Backspace, so that the line keeps about its length. Prints the show time and the best and
 // median key.
 #include "app/error_guard.h"
-#include "app/form_main.h"
 #include "app/qt_dialogs.h"
 #include "settings/qx_registry.h"
+#include "support/form_main_under_test.h"
 #include "tree/tree.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ double MillisecondsSince(TClock::time_point start)
 }
 
 // Lets the window settle and paints the editor, as the screen would show it.
-void Paint(TFormMain& window)
+void Paint(TFormMainUnderTest& window)
 {
     QCoreApplication::processEvents();
     window.Article->viewport()->repaint();
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 
     TQtDialogs dialogs;
     TQXRegistry registry;
-    TFormMain window(dialogs, registry, {});
+    TFormMainUnderTest window(dialogs, registry, {});
     QEventLoop started;
     QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);
     window.show();

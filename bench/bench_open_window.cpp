@@ -5,11 +5,11 @@
 // temporary folder. Prints the best and the median in milliseconds: the first open into a fresh
 // window, and re-opens, which clear the document first.
 #include "app/error_guard.h"
-#include "app/form_main.h"
 #include "app/qt_dialogs.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "settings/qx_registry.h"
+#include "support/form_main_under_test.h"
 #include "tree/tree.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ void Report(const char* what, std::vector<double> times)
 }
 
 // Opens path and waits until the tree shows; answers the milliseconds it took.
-double TimeOpen(TFormMain& window, const QString& path)
+double TimeOpen(TFormMainUnderTest& window, const QString& path)
 {
     const TClock::time_point start = TClock::now();
     window.OpenTreeFile(path);
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     std::vector<double> again;
     std::size_t nodes = 0;
     for (int round = 0; round < rounds; ++round) {
-        TFormMain window(dialogs, registry, {});
+        TFormMainUnderTest window(dialogs, registry, {});
         // The deferred start-up must be over, so that it runs in no timed step.
         QEventLoop started;
         QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);

@@ -6,10 +6,10 @@
 // platform unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints
 // the best and the median in milliseconds.
 #include "app/error_guard.h"
-#include "app/form_main.h"
 #include "app/qt_dialogs.h"
 #include "app/tree_view_state.h"
 #include "settings/qx_registry.h"
+#include "support/form_main_under_test.h"
 #include "tree/tree.h"
 
 #include <QApplication>
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     TQXRegistry registry;
     std::vector<double> expandAll, collapseAll, expandOne, sortOne, sortAll;
     for (int round = 0; round < rounds; ++round) {
-        TFormMain window(dialogs, registry, {});
+        TFormMainUnderTest window(dialogs, registry, {});
         QEventLoop started;
         QObject::connect(&window, &TFormMain::StartupFinished, &started, &QEventLoop::quit);
         window.show();

@@ -68,7 +68,7 @@ TFormMain::~TFormMain()
 void TFormMain::CreateControls()
 {
     setWindowTitle(QStringLiteral("Vornell"));
-    resize(563, 423);
+    SetOuterSize(DesignSize);
 
     TreeModel = std::make_unique<TTreeModel>(Nodes, DocumentCodec);
 
@@ -211,11 +211,6 @@ void TFormMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (FirstShow) {
         FirstShow = false;
-        if (WantedOuterSize) {
-            const QSize outer = *WantedOuterSize;
-            WantedOuterSize.reset();
-            resize(outer - (frameGeometry().size() - geometry().size()));
-        }
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
         if (TaskbarButtonHidden())
             KeepOffTaskbar(*this);
@@ -228,9 +223,43 @@ void TFormMain::FormShow()
     TimerUI->start();
 }
 
+void TFormMain::SetOuterSize(const QSize& size)
+{
+    WantedOuterSize = size;
+    ApplyOuterSize();
+}
+
+// The frame is known only once the window manager has framed the window, after it is first
+// shown; until then its margins read as none and the size is set again when they change.
+void TFormMain::ApplyOuterSize()
+{
+    if (WantedOuterSize.isEmpty())
+        return;
+    // Resized by the user or the window manager, or maximized: that size stands.
+    if ((!OuterSizeClient.isEmpty() && size() != OuterSizeClient)
+        || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        WantedOuterSize = QSize();
+        return;
+    }
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    OuterSizeClient = WantedOuterSize.shrunkBy(frame);
+    if (size() != OuterSizeClient)
+        resize(OuterSizeClient);
+    if (!frame.isNull())
+        WantedOuterSize = QSize();
+}
+
+void TFormMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    ApplyOuterSize();
+}
+
 void TFormMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitFloatingToolbars();
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         RunCommand([this] { OnAppMinimize(); });
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

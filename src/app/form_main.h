@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -65,6 +66,168 @@ public:
     TFormMain(IDialogs& dialogs, TQXRegistry& programRegistry, QStringList parameters,
         QWidget* parent = nullptr);
     ~TFormMain() override;
+
+    // The application title (the taskbar's text), as opposed to the window caption.
+    static QString ApplicationTitle();
+    static void SetApplicationTitle(const QString& title);
+
+    // Commands: the handlers the menu tables bind (menu_layout.cpp takes their addresses).
+
+    // Start-up and shut-down (form_main.cpp)
+    void MenuExitClick();
+
+    // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
+    void Restore1Click();
+    void Minimize1Click();
+    void Maximize1Click();
+    void PopupTraySaveClick();
+    void PopupTrayBackupClick();
+    void Close1Click();
+    void MenuMinimizetoTrayClick();
+    void MenuKeepOnTopClick();
+    void Programstatistics1Click();
+    void MenuAboutClick();
+    void MenuIMEModeClick(QAction* sender);
+
+    // File commands (form_main_file.cpp)
+    void MenuCloseClick();
+    void MenuOpenClick();
+    void MenuSaveClick();
+    void MenuSaveAsClick();
+    void MenuBackupToClick();
+    void MenuFileImportTreeClick();
+    void MenuFileExportSubtreeAsVornellFileClick();
+    void MenuSaveOnExitClick();
+
+    // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
+    void OnMenuEnter();
+
+    // View (form_main_view.cpp)
+    void MenuViewClick(QAction* sender);
+    void ButtonShowTreeAndArticleClick();
+    void ButtonShowTreeClick();
+    void ButtonShowArticleClick();
+    void MenuToolbarFileClick();
+    void MenuToolbarTreeEditClick();
+    void MenuToolbarArticleEditClick();
+    void MenuToolbarViewClick();
+    void MenuToolbarSearchClick();
+    void PopupToolbarTreeEditClick();
+    void PopupToolbarArticleEditClick();
+    void ToolbarFileClose();
+    void ToolbarArticleEditClose();
+    void ToolbarTreeEditClose();
+    void ToolbarViewClose();
+    void ToolbarSearchClose();
+    void MenuViewStatusbarClick();
+    void MenuArticleTabClick();
+    void MenuTreeShowHintsClick(QAction* sender);
+    void MenuTreeFontClick();
+    void BackgroundColor1Click();
+    void MenuArticleFontClick();
+    void Backgroundcolor2Click();
+    void MenuVornellFontClick();
+
+    // Article binding and editing (form_main_article.cpp)
+    void MenuWrapClick();
+    void MenuArticleAllowTabsClick();
+    void PopupArticleUndoClick();
+    void PopupArticleCutClick();
+    void PopupArticleCopyClick();
+    void PopupArticlePasteClick();
+    void PopupArticleDeleteClick();
+    void ArticlePopupSelectAllClick();
+    void PopupArticleGotoStartClick();
+    void PopupArticleGotoEndClick();
+    void Date1Click();
+    void Time1Click();
+    void Dateandtime1Click();
+    void PopupUndoFormatClick();
+    void Spacesatstartofline1Click();
+    void PopupLeadingSpacesClick();
+    void ToUpperCase1Click();
+    void ToLowerCase1Click();
+    void PopupMenuAutomaticPasteClick();
+
+    // Imports, exports and subtree statistics (form_main_io.cpp)
+    void csvfile1Click();
+    void MenuFileImportArticleClick();
+    void Nodes1Click();
+    void MenuFileExportArticleAsTextFileClick();
+    void MenuFileExportSubtreeAsTextFileClick();
+    void AsHTMLfile1Click();
+    void MenuExportSubtreeHTMLClick();
+    void Statistics1Click();
+
+    // Tree editing (form_main_tree.cpp)
+    void PopupTreeAddNodeClick();
+    void InsertsiblingnodeBeforeClick();
+    void InsertsiblingnodeafterClick();
+    void PopupDeleteNodeClick();
+    void PopupTreeEditClick();
+    void PopupTreeCopyClick();
+    void Fromclipboard1Click();
+    void MenuTreeInsertDateClick();
+    void MenuTreeInsertTimeClick();
+    void MenuTreeInsertDateandTimeClick();
+    void ButtonInsertBeforeClick();
+    void ButtonInsertAfterClick();
+    void ButtonAddChildClick();
+    void ButtonDeleteNodeClick();
+    void PopupMenuTreeMoveUpClick();
+    void PopupMenuTreeMoveDownClick();
+    void PopupMenuTreeMoveLeftClick();
+    void PopupMenuTreeMoveRightClick();
+    void Movesiblingsright1Click();
+    void Moveallchildrenonelevelup1Click();
+    void Draganddrop1Click();
+    void MenuSortSubtreeAlphabeticallyClick();
+    void ButtonSortSubtreeClick();
+    void MenuSortTotalTreeClick();
+    void Collapseonelevel1Click();
+    void MenuCollapseTotalSubtreeClick();
+    void Collapseonelevel2Click();
+    void Collapsetotaltree1Click();
+    void Expandonelevel1Click();
+    void MenuExpandTotalSubtreeClick();
+    void Expandonelevel2Click();
+
+    // Hyperlinks (form_main_links.cpp)
+    void HyperlinkClick();
+    void CopynodeFullpath1Click();
+    void InsertHyperlinktoFileClick();
+
+    // Printing (form_main_print.cpp)
+    void MenuFilePrintArticleClick();
+    void ButtonPrintClick();
+    // The four subtree print items share it: sender, the clicked item, says what is printed.
+    void MenuFilePrintSubtreeNodesClick(QAction* sender);
+    void MenuFilePrinterFontClick();
+    void MenuFilePrinterClick();
+    void Pr1Click();
+
+signals:
+    // Every text the status bar is given, in order.
+    void StatusTextChanged(const QString& text);
+    // LoadStartupFile has finished, with or without a file.
+    void StartupFinished();
+    // The close went ahead and everything was released; the program's run ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    // The test seam: tests reach the window's controls, state and helpers through this subclass
+    // (tests/gui/support/form_main_under_test.h), which makes them public there.
+    friend class TFormMainUnderTest;
 
     // Controls
     QWidget* PanelTree = nullptr;
@@ -119,27 +282,17 @@ public:
     void OpenTreeFile(const QString& path);
     bool FormCloseQuery();
     void FormClose();
-    void MenuExitClick();
-    // The application title (the taskbar's text), as opposed to the window caption.
-    static QString ApplicationTitle();
-    static void SetApplicationTitle(const QString& title);
+    // The window's outer size at a first run, its frame included, as "form_width" and
+    // "form_height" store it.
+    static constexpr QSize DesignSize { 563, 423 };
+    // Gives the window that outer size, also once the window manager has framed it.
+    void SetOuterSize(const QSize& size);
 
     // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
     void TrayNotify(QSystemTrayIcon::ActivationReason reason);
     void RestoreFromTray();
     void RestoreWindow();
     void MaximizeWindow();
-    void Restore1Click();
-    void Minimize1Click();
-    void Maximize1Click();
-    void PopupTraySaveClick();
-    void PopupTrayBackupClick();
-    void Close1Click();
-    void MenuMinimizetoTrayClick();
-    void MenuKeepOnTopClick();
-    void Programstatistics1Click();
-    void MenuAboutClick();
-    void MenuIMEModeClick(QAction* sender);
     // Gives the article editor the mode of the first checked "IME Mode" item.
     void ApplyImeMode();
 
@@ -149,16 +302,8 @@ public:
 
     // File commands (form_main_file.cpp)
     bool QuerySaveChanges(const QString& question);
-    void MenuCloseClick();
-    void MenuOpenClick();
     void MenuReopenClick(QAction* entry);
-    void MenuSaveClick();
-    void MenuSaveAsClick();
     bool SaveFileAs();
-    void MenuBackupToClick();
-    void MenuFileImportTreeClick();
-    void MenuFileExportSubtreeAsVornellFileClick();
-    void MenuSaveOnExitClick();
     void SetReadOnlyMode(bool readOnly);
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.
@@ -183,15 +328,10 @@ public:
     // The "&Reopen" submenu of File and the "IME Mode" submenu of Options.
     QMenu* ReopenMenu() const;
     QMenu* ImeModeMenu() const;
-    // A main-menu item by its captions from the menu bar down, e.g. { "&File", "E&xit" }.
-    QAction* MainMenuItem(const QStringList& captions) const;
-    // Makes item run command instead of its entry's handler; tests stand in for handlers so.
-    void SetCommand(QAction& item, vornell::TCommand command);
     // Makes target (MenuEdit) a copy of source (PopupTree or PopupArticle): three levels, no
     // entry tagged as menu only, each copy named "edit_" + its source's name and holding a
     // snapshot of its caption, handler, enabled state, shortcut and check mark.
     void BuildEditMenu(QMenu* target, QMenu* source);
-    void OnMenuEnter();
     void UpdateMenuStates();
     // Whether key is the shortcut of an enabled item of the main menu. Such a key belongs to the
     // window, whichever control has the focus.
@@ -254,31 +394,7 @@ public:
     void ApplyTreeHints(bool show);
     // The automatic paste of the refresh tick.
     void AutomaticPasteTick();
-    void MenuViewClick(QAction* sender);
-    void ButtonShowTreeAndArticleClick();
-    void ButtonShowTreeClick();
-    void ButtonShowArticleClick();
     void SplitterMoved();
-    void MenuToolbarFileClick();
-    void MenuToolbarTreeEditClick();
-    void MenuToolbarArticleEditClick();
-    void MenuToolbarViewClick();
-    void MenuToolbarSearchClick();
-    void PopupToolbarTreeEditClick();
-    void PopupToolbarArticleEditClick();
-    void ToolbarFileClose();
-    void ToolbarArticleEditClose();
-    void ToolbarTreeEditClose();
-    void ToolbarViewClose();
-    void ToolbarSearchClose();
-    void MenuViewStatusbarClick();
-    void MenuArticleTabClick();
-    void MenuTreeShowHintsClick(QAction* sender);
-    void MenuTreeFontClick();
-    void BackgroundColor1Click();
-    void MenuArticleFontClick();
-    void Backgroundcolor2Click();
-    void MenuVornellFontClick();
     // The view buttons of ToolbarView: both tree and article, tree only, article only.
     std::vector<QAction*> ViewButtons;
     // The five buttons of ToolbarTreeEdit.
@@ -301,74 +417,24 @@ public:
     void FormActivate();
     // The editing entries and buttons follow ReadOnlyMode.
     void UpdateArticleActions();
-    void MenuWrapClick();
     void ApplyWordWrap(bool wrap);
-    void MenuArticleAllowTabsClick();
-    void PopupArticleUndoClick();
-    void PopupArticleCutClick();
-    void PopupArticleCopyClick();
-    void PopupArticlePasteClick();
-    void PopupArticleDeleteClick();
-    void ArticlePopupSelectAllClick();
-    void PopupArticleGotoStartClick();
-    void PopupArticleGotoEndClick();
-    void Date1Click();
-    void Time1Click();
-    void Dateandtime1Click();
-    void PopupUndoFormatClick();
-    void Spacesatstartofline1Click();
-    void PopupLeadingSpacesClick();
-    void ToUpperCase1Click();
-    void ToLowerCase1Click();
-    void PopupMenuAutomaticPasteClick();
     void CleanClipboardText();
     void ClearArticleText();
     void TransformLines(vornell::TLineTransform transform);
 
     // Tree editing (form_main_tree.cpp)
-    void PopupTreeAddNodeClick();
-    void InsertsiblingnodeBeforeClick();
-    void InsertsiblingnodeafterClick();
-    void PopupDeleteNodeClick();
     // The deletion shared by the menu, the toolbar and the keys; confirm asks first and spares
     // top-level nodes.
     void DeleteSelectedNode(bool confirm);
-    void PopupTreeEditClick();
-    void PopupTreeCopyClick();
-    void Fromclipboard1Click();
-    void MenuTreeInsertDateClick();
-    void MenuTreeInsertTimeClick();
-    void MenuTreeInsertDateandTimeClick();
-    void ButtonInsertBeforeClick();
-    void ButtonInsertAfterClick();
-    void ButtonAddChildClick();
-    void ButtonDeleteNodeClick();
     // An in-place edit of a title begins and ends: the single-step moves lose and regain their
     // shortcuts meanwhile.
     void VisualTreeEditing();
     void VisualTreeEditEnded();
-    void PopupMenuTreeMoveUpClick();
-    void PopupMenuTreeMoveDownClick();
-    void PopupMenuTreeMoveLeftClick();
-    void PopupMenuTreeMoveRightClick();
-    void Movesiblingsright1Click();
-    void Moveallchildrenonelevelup1Click();
-    void Draganddrop1Click();
     void VisualTreeMouseDown(const QMouseEvent& event);
     // Answers whether the dragged node may be dropped at the event's point.
     bool VisualTreeDragOver(const QDragMoveEvent& event);
     void VisualTreeDragDrop(const QDropEvent& event);
     void VisualTreeMouseUp();
-    void MenuSortSubtreeAlphabeticallyClick();
-    void ButtonSortSubtreeClick();
-    void MenuSortTotalTreeClick();
-    void Collapseonelevel1Click();
-    void MenuCollapseTotalSubtreeClick();
-    void Collapseonelevel2Click();
-    void Collapsetotaltree1Click();
-    void Expandonelevel1Click();
-    void MenuExpandTotalSubtreeClick();
-    void Expandonelevel2Click();
     // The tree's key rule; answers whether the key is consumed.
     bool VisualTreeKeyDown(QKeyEvent& event);
     void VisualTreeKeyUp(const QKeyEvent& event);
@@ -381,25 +447,14 @@ public:
     QPoint TreeMousePosition;
 
     // Hyperlinks (form_main_links.cpp)
-    void HyperlinkClick();
-    void CopynodeFullpath1Click();
-    void InsertHyperlinktoFileClick();
     // The folder of the file chosen last for a hyperlink; empty the first time.
     QString LastHyperlinkDir;
     // What file links start their programs through; none for the desktop's own. Tests record.
     vornell::ICommandStarter* CommandStarter = nullptr;
 
     // Imports, exports and subtree statistics (form_main_io.cpp)
-    void csvfile1Click();
-    void MenuFileImportArticleClick();
     void ImportTextIntoArticle();
-    void Nodes1Click();
     void ImportTextFilesAsNodes();
-    void MenuFileExportArticleAsTextFileClick();
-    void MenuFileExportSubtreeAsTextFileClick();
-    void AsHTMLfile1Click();
-    void MenuExportSubtreeHTMLClick();
-    void Statistics1Click();
     // The directories of the last text import into the article and of the last HTML export;
     // LastImportTreeDir and LastExportTextDir serve the other imports and exports.
     QString LastImportTextDir;
@@ -410,13 +465,6 @@ public:
     QPrinter& CurrentPrinter();
     void EnsurePrinter();
     void PrintArticle();
-    void MenuFilePrintArticleClick();
-    void ButtonPrintClick();
-    // The four subtree print items share it: sender, the clicked item, says what is printed.
-    void MenuFilePrintSubtreeNodesClick(QAction* sender);
-    void MenuFilePrinterFontClick();
-    void MenuFilePrinterClick();
-    void Pr1Click();
     // The printing font into the settings, when the printing component exists.
     void SavePrinterFont();
 
@@ -424,24 +472,6 @@ public:
     TTreeViewState& ViewState() const { return *TreeViewState; }
     TDocumentCodec& Codec() { return DocumentCodec; }
 
-signals:
-    // Every text the status bar is given, in order.
-    void StatusTextChanged(const QString& text);
-    // LoadStartupFile has finished, with or without a file.
-    void StartupFinished();
-    // The close went ahead and everything was released; the program's run ends.
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-    bool event(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    QMenu* createPopupMenu() override;
-
-private:
     // One toolbar with its "&Toolbars" item (wanted) and its PopupToolbars item (applied).
     struct TToolbarSwitch
     {
@@ -493,6 +523,9 @@ private:
     static void SetTextColor(QWidget* widget, const QColor& color);
 
     void SetToolbarFloating(QToolBar* bar, bool floating);
+    void DockAtHome(QToolBar* bar);
+    // Floating toolbars take the window's font: they are laid out again for it.
+    void FitFloatingToolbars();
     // Runs a command under the error guard (no exception leaves a slot), counted in CommandDepth.
     bool RunCommand(const std::function<void()>& command);
     template <typename Handler> auto Guarded(Handler handler);
@@ -523,9 +556,7 @@ private:
     // Open and Reopen: the file being left goes to the recent files, the file opened comes off.
     void ReplaceDocument(const QString& path, const QString& captionPrefix);
     void ReadWindowSettings();
-    // Sizes the window with its frame; the frame is known once the window is shown, when the
-    // size is applied again.
-    void SetOuterSize(const QSize& outer);
+    void ApplyOuterSize();
 
     std::map<std::string, QAction*, std::less<>> Actions;
     std::map<std::string, QMenu*, std::less<>> Menus;
@@ -556,8 +587,9 @@ private:
     TFileDialogRequest TreeSaveDialog;
     TFileDialogRequest TreeOpenDialog;
     bool FirstShow = true;
-    // The outer size asked for before the window had a frame; none once applied.
-    std::optional<QSize> WantedOuterSize;
+    // The outer size still to be reached once the frame is known, and the size set for it.
+    QSize WantedOuterSize;
+    QSize OuterSizeClient;
     // A close request while one is being answered (its events run) is not a second request.
     bool CloseInProgress = false;
     // Commands under way: the events a command lets run may start others inside it.

@@ -83,7 +83,7 @@ void TFormMain::ImportTextIntoArticle()
     request.Title = QStringLiteral("Import article");
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTextDir = FileDirectory(*chosen);
-        std::string text = vornell::ReadTextFileText(FileSystemName(*chosen));
+        std::string text = vornell::ReadTextFileText(FileSystemName(*chosen), Tree->FileCalls);
         Article->setUpdatesEnabled(false);
         TFinally resume([this] { Article->setUpdatesEnabled(true); });
         MarkArticleModified();
@@ -144,7 +144,8 @@ void TFormMain::MenuFileExportArticleAsTextFileClick()
         LastExportTextDir = FileDirectory(*chosen);
         TDocumentCodec::TEncodedLines encoded = DocumentCodec.EncodeLines(Article->Text());
         NoteConversion(encoded.ConvertedToUtf8);
-        vornell::WriteTextFile(vornell::JoinLines(encoded.Lines), FileSystemName(*chosen));
+        vornell::WriteTextFile(
+            vornell::JoinLines(encoded.Lines), FileSystemName(*chosen), Tree->FileCalls);
     }
     ShowModifiedState();
 }
@@ -202,7 +203,7 @@ void TFormMain::AsHTMLfile1Click()
         }
         const std::string page = vornell::HtmlPageHead(node->Text(), Tree->Encoding) + '\r'
             + vornell::TextToHtml(text) + '\r' + std::string(vornell::kHtmlPageTail);
-        vornell::WriteTextFile(page, FileSystemName(*chosen));
+        vornell::WriteTextFile(page, FileSystemName(*chosen), Tree->FileCalls);
     }
     ShowModifiedState();
 }

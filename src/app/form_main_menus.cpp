@@ -59,54 +59,73 @@ private:
     std::function<bool(QWidget*, QKeyEvent&)> Handler;
 };
 
-// What a toolbar button shows: the icon theme's glyph, else the style's, else a short text.
+// What a toolbar button shows: the first of its names the desktop's icon theme has, else the
+// icon of that name bundled in the resources (icons/LICENSE), and a short text where icons are
+// not shown.
 struct TButtonFace
 {
-    const char* ThemeIcon;
-    int StyleIcon; // a QStyle::StandardPixmap, or -1
+    std::vector<const char*> ThemeNames;
+    const char* Bundled;
     const char* Text;
 };
 
-// A button that is a menu item keeps the item's caption; the face's text shows on the button only.
-void SetButtonFace(QAction* button, const std::string& hint, const QStyle* style)
+const std::map<std::string, TButtonFace, std::less<>>& ButtonFaces()
 {
     static const std::map<std::string, TButtonFace, std::less<>> faces = {
-        { "New", { "document-new", QStyle::SP_FileIcon, "New" } },
-        { "Open", { "document-open", QStyle::SP_DialogOpenButton, "Open" } },
-        { "Save (Ctrl+S)", { "document-save", QStyle::SP_DialogSaveButton, "Save" } },
-        { "Print", { "document-print", -1, "Print" } },
-        { "Cut", { "edit-cut", -1, "Cut" } },
-        { "Copy", { "edit-copy", -1, "Copy" } },
-        { "Paste", { "edit-paste", -1, "Paste" } },
-        { "Delete", { "edit-delete", -1, "Del" } },
-        { "Insert node before", { "go-up", QStyle::SP_ArrowUp, "Before" } },
-        { "Insert node after (Enter)", { "go-down", QStyle::SP_ArrowDown, "After" } },
-        { "Add child node (Ins)", { "go-next", QStyle::SP_ArrowRight, "Child" } },
-        { "Delete node (Del)", { "list-remove", QStyle::SP_TrashIcon, "Remove" } },
-        { "Sort subtree (Ctrl+Shift+S)", { "view-sort-ascending", -1, "Sort" } },
+        { "New", { { "document-new" }, "document-new", "New" } },
+        { "Open", { { "document-open" }, "document-open", "Open" } },
+        { "Save (Ctrl+S)", { { "document-save" }, "document-save", "Save" } },
+        { "Print", { { "document-print" }, "document-print", "Print" } },
+        { "Cut", { { "edit-cut" }, "edit-cut", "Cut" } },
+        { "Copy", { { "edit-copy" }, "edit-copy", "Copy" } },
+        { "Paste", { { "edit-paste" }, "edit-paste", "Paste" } },
+        { "Delete", { { "edit-delete" }, "edit-delete", "Del" } },
+        { "Insert node before", { { "go-up" }, "go-up", "Before" } },
+        { "Insert node after (Enter)", { { "go-down" }, "go-down", "After" } },
+        { "Add child node (Ins)", { { "list-add" }, "list-add", "Child" } },
+        { "Delete node (Del)", { { "list-remove" }, "list-remove", "Remove" } },
+        { "Sort subtree (Ctrl+Shift+S)",
+            { { "view-sort-ascending" }, "view-sort-ascending", "Sort" } },
         { "Show both tree and article (F10)",
-            { "view-split-left-right", QStyle::SP_FileDialogDetailedView, "Both" } },
-        { "Show tree only (F11)", { "view-list-tree", QStyle::SP_FileDialogListView, "Tree" } },
-        { "Show article only (F12)",
-            { "text-x-generic", QStyle::SP_FileDialogContentsView, "Article" } },
-        { "Toggle wordwrap", { "format-justify-fill", -1, "Wrap" } },
-        { "Start Search (ctrl-F)", { "edit-find", -1, "Search" } },
-        { "Find Again (F3)", { "go-last", QStyle::SP_ArrowForward, "Again" } },
-        { "Case sensitive", { "format-text-uppercase", -1, "Aa" } },
+            { { "view-split-left-right", "view-dual" }, "view-dual", "Both" } },
+        { "Show tree only (F11)", { { "view-list-tree", "view-list" }, "view-list", "Tree" } },
+        { "Show article only (F12)", { { "text-x-generic" }, "text-x-generic", "Article" } },
+        { "Toggle wordwrap", { { "format-justify-fill" }, "format-justify-fill", "Wrap" } },
+        { "Start Search (ctrl-F)", { { "edit-find" }, "edit-find", "Search" } },
+        { "Find Again (F3)", { { "go-next" }, "go-next", "Again" } },
+        { "Case sensitive",
+            { { "format-text-uppercase", "font-x-generic" }, "font-x-generic", "Aa" } },
     };
-    const auto found = faces.find(hint);
-    const QString text = found == faces.end() ? Q(hint) : QLatin1String(found->second.Text);
+    return faces;
+}
+
+QIcon FaceIcon(const TButtonFace& face)
+{
+    for (const char* name : face.ThemeNames)
+        if (QIcon::hasThemeIcon(QLatin1String(name)))
+            return QIcon::fromTheme(QLatin1String(name));
+    QIcon icon;
+    for (int size : { 16, 32 })
+        icon.addFile(QStringLiteral(":/icons/%1/%2.png").arg(size).arg(QLatin1String(face.Bundled)),
+            QSize(size, size));
+    return icon;
+}
+
+// A button that is a menu item keeps the item's caption; the face's text shows on the button only.
+void SetButtonFace(QAction* button, const std::string& hint)
+{
+    const auto found = ButtonFaces().find(hint);
+    const QString text = found == ButtonFaces().end() ? Q(hint) : QLatin1String(found->second.Text);
     if (button->text().isEmpty())
         button->setText(text);
     else
         button->setIconText(text);
-    if (found == faces.end())
+    if (found == ButtonFaces().end())
         return;
-    const TButtonFace& face = found->second;
-    if (QIcon::hasThemeIcon(QLatin1String(face.ThemeIcon)))
-        button->setIcon(QIcon::fromTheme(QLatin1String(face.ThemeIcon)));
-    else if (face.StyleIcon >= 0)
-        button->setIcon(style->standardIcon(QStyle::StandardPixmap(face.StyleIcon)));
+    button->setIcon(FaceIcon(found->second));
+    // A check mark says more in a menu than a sunken icon.
+    if (button->isCheckable())
+        button->setIconVisibleInMenu(false);
 }
 
 // Menus show tooltips only where their table gives hints: a button's hint is no menu tooltip.
@@ -153,6 +172,11 @@ void TFormMain::CreateMenusAndToolbars()
             connect(menu, &QMenu::aboutToShow, this,
                 [this, handler = popup.OpenHandler] { RunHandler(handler, nullptr); });
         BuildMenuEntries(*popup.Items, menu);
+        // A context menu's items take their keys only while it is open. The window's keys are the
+        // main menu's, where the Edit menu holds copies of the focused pane's items; an item that
+        // is also a toolbar button would otherwise take its key in every pane, and twice in its
+        // own.
+        ForEachMenuItem(menu, [](QAction* item) { item->setShortcutContext(Qt::WidgetShortcut); });
     }
     for (const TToolbarEntry& layout : vornell::ToolbarLayout())
         BuildToolbar(layout);
@@ -218,6 +242,9 @@ void TFormMain::CreateMenusAndToolbars()
         this->*member = findChild<QToolBar*>(
             QString::fromUtf8(name.data(), qsizetype(name.size())), Qt::FindDirectChildrenOnly);
     ComboTextToSearch = findChild<QComboBox*>(QStringLiteral("ComboTextToSearch"));
+    // The items whose buttons are actions of their own show the same icons.
+    Item("PopupArticleCopy").setIcon(ButtonCopy->icon());
+    Item("MenuSearchAgain").setIcon(Item("ToolbarButton971").icon());
     MenuFile = Item("MenuFile").menu();
 
     // PopupToolbars item i mirrors toolbar i of the layout.
@@ -356,7 +383,7 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
                 connect(
                     action, &QAction::triggered, this, [this, action] { RunItem(action, action); });
             }
-            SetButtonFace(action, button.Hint, style());
+            SetButtonFace(action, button.Hint);
             action->setToolTip(Q(button.Hint));
             bar->addAction(action);
             QWidget* widget = bar->widgetForAction(action);
@@ -384,11 +411,29 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
     bar->addAction(closeBox);
     connect(closeBox, &QAction::triggered, bar, &QWidget::close);
     connect(bar, &QToolBar::topLevelChanged, closeBox, &QAction::setVisible);
+    if (layout.DockRow > 0)
+        connect(bar, &QToolBar::topLevelChanged, this, [this, bar](bool floating) {
+            if (!floating)
+                DockAtHome(bar);
+        });
     // Shown by the first refresh tick when its "&Toolbars" item is checked.
     bar->hide();
     if (layout.InitiallyFloating)
         SetToolbarFloating(bar, true);
     return bar;
+}
+
+// A toolbar with a row of its own (the search toolbar) docks there, not in the row it was dropped
+// on, which would then no longer fit.
+void TFormMain::DockAtHome(QToolBar* bar)
+{
+    if (toolBarBreak(bar))
+        return;
+    const bool visible = !bar->isHidden();
+    removeToolBar(bar);
+    addToolBarBreak(Dock971);
+    addToolBar(Dock971, bar);
+    bar->setVisible(visible);
 }
 
 void TFormMain::SetToolbarFloating(QToolBar* bar, bool floating)
@@ -431,11 +476,6 @@ void TFormMain::RunMenuItem(QAction* item, bool checkedNow, QAction* source)
         RunItem(source, source);
 }
 
-void TFormMain::SetCommand(QAction& item, vornell::TCommand command)
-{
-    Commands.insert_or_assign(&item, std::move(command));
-}
-
 QAction& TFormMain::Item(std::string_view name) const
 {
     const auto found = Actions.find(name);
@@ -463,21 +503,6 @@ QMenu* TFormMain::Menu(std::string_view name) const
 {
     const auto found = Menus.find(name);
     return found == Menus.end() ? nullptr : found->second;
-}
-
-QAction* TFormMain::MainMenuItem(const QStringList& captions) const
-{
-    QList<QAction*> level = menuBar()->actions();
-    QAction* item = nullptr;
-    for (const QString& caption : captions) {
-        const auto found = std::find_if(level.cbegin(), level.cend(),
-            [&](const QAction* action) { return action->text() == caption; });
-        if (found == level.cend())
-            return nullptr;
-        item = *found;
-        level = item->menu() ? item->menu()->actions() : QList<QAction*>();
-    }
-    return item;
 }
 
 void TFormMain::BuildEditMenu(QMenu* target, QMenu* source)
@@ -523,6 +548,8 @@ void TFormMain::CopyMenuEntries(QMenu* target, QMenu* source, int level)
         } else {
             copy = new QAction(original->text(), target);
             copy->setShortcut(original->shortcut());
+            copy->setIcon(original->icon());
+            copy->setIconVisibleInMenu(original->isIconVisibleInMenu());
             copy->setCheckable(original->isCheckable());
             copy->setChecked(original->isChecked());
             target->addAction(copy);

@@ -83,12 +83,6 @@ QMenu* TFormMain::ImeModeMenu() const
     return Menu("MenuIMEMode");
 }
 
-void TFormMain::SetOuterSize(const QSize& outer)
-{
-    WantedOuterSize = outer;
-    resize(outer - (frameGeometry().size() - geometry().size()));
-}
-
 // The window group of the stored settings. A damaged value ends the group, keeping the defaults
 // of what follows it.
 void TFormMain::ReadWindowSettings()

@@ -117,9 +117,9 @@ void TFormMain::Close1Click()
 
 void TFormMain::MenuMinimizetoTrayClick()
 {
-    QAction* item = Action("MenuMinimizetoTray");
-    item->setChecked(!item->isChecked());
-    Dialogs.ShowMessage(item->isChecked()
+    QAction& item = Item("MenuMinimizetoTray");
+    item.setChecked(!item.isChecked());
+    Dialogs.ShowMessage(item.isChecked()
             ? QStringLiteral("The next time you start Vornell, its icon\rwill appear in the "
                              "system tray.")
             : QStringLiteral("The next time you start Vornell, its icon\rwill appear normally in "
@@ -130,11 +130,11 @@ void TFormMain::MenuKeepOnTopClick()
 {
     ViewState().Select(Nodes.GetFirstNode());
     LetPendingEventsRun();
-    QAction* item = Action("MenuKeepOnTop");
-    item->setChecked(!item->isChecked());
+    QAction& item = Item("MenuKeepOnTop");
+    item.setChecked(!item.isChecked());
     // Changing the flag hides a shown window; it comes back where it was.
     const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, item->isChecked());
+    setWindowFlag(Qt::WindowStaysOnTopHint, item.isChecked());
     if (visible)
         show();
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -137,6 +138,8 @@ void TFormMain::TimerUITimer()
     AutomaticPasteTick();
 }
 
+// Beside the window's top edge, on the right where the screen has room, else on the left, else
+// just above the window: never over the panes.
 void TFormMain::PlaceFloatingToolbar(QToolBar* bar)
 {
     if (!bar->isWindow()
@@ -144,7 +147,29 @@ void TFormMain::PlaceFloatingToolbar(QToolBar* bar)
         return;
     PlacedToolbars.push_back(bar);
     bar->adjustSize();
-    bar->move(mapToGlobal(QPoint(24, centralWidget()->y() + 24)));
+    constexpr int gap = 4;
+    const QRect frame = frameGeometry();
+    const QSize size = bar->frameGeometry().size();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect();
+    QPoint place(frame.right() + 1 + gap, frame.top());
+    if (!room.isEmpty() && place.x() + size.width() - 1 > room.right())
+        place.setX(frame.left() - gap - size.width());
+    if (!room.isEmpty() && place.x() < room.left())
+        place = QPoint(frame.right() + 1 - size.width(), frame.top() - gap - size.height());
+    if (!room.isEmpty()) {
+        place.setX(std::clamp(
+            place.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+        place.setY(std::clamp(
+            place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    }
+    bar->move(place);
+}
+
+void TFormMain::FitFloatingToolbars()
+{
+    for (const TToolbarSwitch& toolbar : ToolbarSwitches)
+        if (toolbar.Bar->isWindow())
+            toolbar.Bar->adjustSize();
 }
 
 // Hiding the pane that has the focus moves the focus to the other one, deliberately: a hidden

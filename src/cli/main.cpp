@@ -1,11 +1,14 @@
 #include "cli/tool.h"
 
+#include <csignal>
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
-    const int code = vornell::RunTool(argc, argv, std::cout, std::cerr);
-    std::cout.flush();
-    return code;
+    // A closed pipe is reported as a failed write, not by dying of the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    vornell::TOutputBuffer buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+    return vornell::RunTool(argc, argv, out, std::cerr);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vornell {
@@ -121,6 +122,8 @@ void PrintTree(const TTree& tree, std::ostream& out)
         if (buffer.size() >= (1 << 20)) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
             buffer.clear();
+            if (!out)
+                return;
         }
     }
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -201,6 +204,13 @@ namespace {
 
 // --help, --version and unknown options in place of the command; the commands' own options
 // (--node, ...) come after it. Gives no exit code when the command line is left to the commands.
+// The text of a failed write to out: its TOutputBuffer's error where it has one.
+std::string OutputErrorText(const std::ostream& out)
+{
+    const auto* buffer = dynamic_cast<const TOutputBuffer*>(out.rdbuf());
+    return IoErrorText(buffer && buffer->Error() != 0 ? buffer->Error() : EIO);
+}
+
 std::optional<int> RunProgramOption(const std::string& option, std::ostream& out, std::ostream& err)
 {
     if (option == "--help") {
@@ -217,7 +227,10 @@ std::optional<int> RunProgramOption(const std::string& option, std::ostream& out
         return std::nullopt;
     }
     out.flush();
-    return out ? 0 : 1;
+    if (out)
+        return 0;
+    err << "vornell-tool: " << OutputErrorText(out) << '\n';
+    return 1;
 }
 
 } // namespace
@@ -234,16 +247,65 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return 2;
     }
     TDocument doc;
+    std::optional<std::string> failure;
     try {
         Run(*line, doc, out);
     } catch (const EVornellError& error) {
+        failure = error.what();
         if (line->Command == "tree")
             PrintTree(doc.Tree, out);
-        out.flush();
-        err << "vornell-tool: " << error.what() << '\n';
-        return 1;
     }
-    return 0;
+    out.flush();
+    if (!out && !failure)
+        failure = OutputErrorText(out);
+    if (!failure)
+        return 0;
+    err << "vornell-tool: " << *failure << '\n';
+    return 1;
+}
+
+TOutputBuffer::TOutputBuffer(int fd)
+    : Fd(fd)
+{
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
+}
+
+TOutputBuffer::~TOutputBuffer()
+{
+    WritePending();
+}
+
+TOutputBuffer::int_type TOutputBuffer::overflow(int_type c)
+{
+    if (!WritePending())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int TOutputBuffer::sync()
+{
+    return WritePending() ? 0 : -1;
+}
+
+bool TOutputBuffer::WritePending()
+{
+    const char* data = pbase();
+    std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
+    while (Failure == 0 && size > 0) {
+        const ssize_t put = ::write(Fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            Failure = errno;
+            break;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return Failure == 0;
 }
 
 } // namespace vornell

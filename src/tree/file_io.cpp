@@ -3,23 +3,28 @@
 #include "tree/errors.h"
 #include "util/file_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/xattr.h>
 
 namespace vornell {
 
 namespace {
 
-long long gFailAfterBytes = -1;
-int gFailError = 0;
-long long gBytesWritten = 0;
-
 constexpr std::size_t kFlushSize = 1 << 20;
+
+// Reading the umask means setting it; done once before main, while no other thread can create a
+// file in between.
+const mode_t kStartupUmask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
 
 // The file a chain of symbolic links ends at; the path itself when it is no link. A dangling
 // link gives the name it points to, so that saving creates that file.
@@ -51,57 +56,164 @@ void CloseQuietly(int& fd)
     fd = -1;
 }
 
+// Creates a new file of mode 0600 in dir named after name, or with a short name when that
+// would be too long; answers its descriptor, or -1 with errno set.
+int CreateUnique(const std::string& dir, const std::string& name, const char* kind, bool hidden,
+    std::string& path)
+{
+    const std::string start = dir + (hidden ? "/." : "/");
+    path = start + name + "." + kind + "-XXXXXX";
+    int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        path = start + kind + "-XXXXXX";
+        fd = mkostemp(path.data(), O_CLOEXEC);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        path.clear();
+        errno = error;
+    }
+    return fd;
+}
+
+// Copies what is left of from to to, with the plain system calls: this keeps the old content
+// safe and must not depend on what a test makes fail.
+void CopyContent(int from, int to)
+{
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ThrowIoError(errno);
+        if (got == 0)
+            return;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put
+                = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                ThrowIoError(errno);
+            done += put;
+        }
+    }
+}
+
+// Gives fd every extended attribute of the file at path, ACLs included
+// (system.posix_acl_access is one). False when one could not be read or set.
+bool CopyExtendedAttributes(const std::string& path, int fd)
+{
+    ssize_t size = listxattr(path.c_str(), nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = listxattr(path.c_str(), names.data(), names.size());
+    if (size < 0)
+        return false;
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t pos = 0; pos < names.size();) {
+        const char* name = names.c_str() + pos;
+        pos += std::strlen(name) + 1;
+        ssize_t length = getxattr(path.c_str(), name, nullptr, 0);
+        if (length < 0 && errno == ENODATA)
+            continue;
+        if (length < 0)
+            return false;
+        std::string value(static_cast<std::size_t>(length), '\0');
+        length = getxattr(path.c_str(), name, value.data(), value.size());
+        if (length < 0
+            || fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Where the copy of a file written in place goes when its own directory takes no new file:
+// $XDG_STATE_HOME/vornell, created when missing.
+std::string StateDirectory()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string dir;
+    if (state && state[0] == '/')
+        dir = state;
+    else if (home && home[0] == '/')
+        dir = std::string(home) + "/.local/state";
+    else
+        ThrowIoError(EACCES);
+    dir += "/vornell";
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            ThrowIoError(errno);
+        if (slash == std::string::npos)
+            return dir;
+    }
+}
+
+// Makes a rename in dir durable.
+void SyncDirectory(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const int result = fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0 && error != EINVAL)
+        ThrowIoError(error);
+}
+
 } // namespace
 
-TMappedFile::TMappedFile(const std::string& path)
+bool IsDirectoryWritable(const std::string& dir)
+{
+    return access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string ReadFileBytes(const std::string& path, const TFileCalls& calls)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowIoError(errno);
+    int error = 0;
+    std::string bytes;
     struct stat st;
     if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ThrowIoError(error);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        ThrowIoError(EISDIR);
-    }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* mapping = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-            MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapping != MAP_FAILED) {
-            ::close(fd);
-            Mapping = mapping;
-            Data = static_cast<const char*>(mapping);
-            Size = static_cast<std::size_t>(st.st_size);
-            return;
-        }
-    }
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else {
+        const std::size_t expected
+            = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        // Room beyond the file's size, so that the read that finds the end needs no more.
+        bytes.resize(expected + (1 << 12));
+        std::size_t size = 0;
+        for (;;) {
+            if (size == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const ssize_t got = calls.Read(fd, bytes.data() + size, bytes.size() - size);
+            if (got < 0 && errno == EINTR)
                 continue;
-            const int error = errno;
-            ::close(fd);
-            ThrowIoError(error);
+            if (got < 0) {
+                error = errno;
+                break;
+            }
+            if (got == 0)
+                break;
+            size += static_cast<std::size_t>(got);
         }
-        if (got == 0)
-            break;
-        Buffer.append(chunk, static_cast<std::size_t>(got));
+        bytes.resize(size);
+        // A file that shrank while it was read ends in the middle of what it held.
+        if (error == 0 && size < expected)
+            error = EIO;
     }
     ::close(fd);
-    Data = Buffer.data();
-    Size = Buffer.size();
-}
-
-TMappedFile::~TMappedFile()
-{
-    if (Mapping)
-        munmap(Mapping, Size);
+    if (error != 0)
+        ThrowIoError(error);
+    return bytes;
 }
 
 bool IsWriteProtected(const std::string& path)
@@ -110,61 +222,154 @@ bool IsWriteProtected(const std::string& path)
     return stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-void TSafeFileWriter::InjectFailureAfter(long long bytes, int errorNumber)
-{
-    gFailAfterBytes = bytes;
-    gFailError = errorNumber;
-    gBytesWritten = 0;
-}
-
-TSafeFileWriter::TSafeFileWriter(const std::string& path)
-    : Target(FollowLinks(path))
+TSafeFileWriter::TSafeFileWriter(const std::string& path, const TFileCalls& calls)
+    : Calls(calls)
+    , Target(FollowLinks(path))
 {
     struct stat st;
-    const bool exists = stat(Target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
+    TargetExists = stat(Target.c_str(), &st) == 0;
+    if (TargetExists && S_ISDIR(st.st_mode))
         ThrowIoError(EISDIR);
-    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (TargetExists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         ThrowIoError(EACCES);
-    if (exists && access(Target.c_str(), W_OK) != 0)
+    if (TargetExists && access(Target.c_str(), W_OK) != 0)
         ThrowIoError(errno);
 
-    if (exists && !S_ISREG(st.st_mode)) {
-        InPlace = true;
+    if (TargetExists && !S_ISREG(st.st_mode)) {
+        Mode = TMode::Device;
         Fd = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (Fd < 0)
             ThrowIoError(errno);
         return;
     }
 
-    const std::string dir = ExtractFileDir(Target);
-    TempPath = (dir.empty() ? std::string(".") : dir) + "/." + ExtractFileName(Target)
-        + ".vornell-XXXXXX";
-    Fd = mkstemp(TempPath.data());
-    if (Fd < 0) {
-        const int error = errno;
-        TempPath.clear();
-        ThrowIoError(error);
-    }
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-        if (geteuid() == 0 && fchown(Fd, st.st_uid, st.st_gid) != 0) {
-            // Keeping the owner is a courtesy; the content matters more.
+    Dir = ExtractFileDir(Target);
+    if (Dir.empty())
+        Dir = ".";
+    try {
+        // A rename would part the other names from the file, or could not be done.
+        if (TargetExists && (st.st_nlink > 1 || !Calls.DirectoryWritable(Dir))) {
+            StartInPlace();
+            return;
         }
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+        if (!OpenTemporary()) {
+            const int error = errno;
+            if (TargetExists && (error == EACCES || error == EPERM)) {
+                StartInPlace();
+                return;
+            }
+            ThrowIoError(error);
+        }
+        if (!TargetExists) {
+            if (fchmod(Fd, 0666 & ~kStartupUmask) != 0)
+                ThrowIoError(errno);
+        } else if (!TakeIdentity(st)) {
+            CloseQuietly(Fd);
+            ::unlink(TempPath.c_str());
+            TempPath.clear();
+            StartInPlace();
+        }
+    } catch (...) {
+        CloseQuietly(Fd);
+        if (!TempPath.empty())
+            ::unlink(TempPath.c_str());
+        throw;
     }
-    fchmod(Fd, mode);
 }
 
 TSafeFileWriter::~TSafeFileWriter()
 {
     CloseQuietly(Fd);
+    if (Mode == TMode::InPlace && !Committed)
+        Restore();
     if (!TempPath.empty())
         ::unlink(TempPath.c_str());
+}
+
+bool TSafeFileWriter::OpenTemporary()
+{
+    Fd = CreateUnique(Dir, ExtractFileName(Target), "vornell", true, TempPath);
+    return Fd >= 0;
+}
+
+// Gives the temporary file the target's owner (root only), group, mode and extended attributes;
+// false when any of them did not take.
+bool TSafeFileWriter::TakeIdentity(const struct stat& target)
+{
+    const uid_t owner = geteuid() == 0 ? target.st_uid : static_cast<uid_t>(-1);
+    // A user may give the file any group of their own; whether it took is checked below.
+    [[maybe_unused]] const int chowned = fchown(Fd, owner, target.st_gid);
+    if (fchmod(Fd, target.st_mode & 07777) != 0 || !CopyExtendedAttributes(Target, Fd))
+        return false;
+    struct stat now;
+    return fstat(Fd, &now) == 0 && now.st_uid == target.st_uid && now.st_gid == target.st_gid
+        && (now.st_mode & 07777) == (target.st_mode & 07777);
+}
+
+// Copies the old content aside and synced, then opens the target itself, emptied, for writing.
+void TSafeFileWriter::StartInPlace()
+{
+    Mode = TMode::InPlace;
+    int source = ::open(Target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        ThrowIoError(errno);
+    const std::string name = ExtractFileName(Target);
+    std::string backup;
+    int copy = -1;
+    if (Calls.DirectoryWritable(Dir))
+        copy = CreateUnique(Dir, name, "vornell-backup", true, backup);
+    try {
+        if (copy < 0) {
+            copy = CreateUnique(StateDirectory(), name, "vornell-backup", false, backup);
+            if (copy < 0)
+                ThrowIoError(errno);
+        }
+        CopyContent(source, copy);
+        const int synced = fsync(copy) == 0 ? 0 : errno;
+        const int closed = ::close(copy) == 0 ? 0 : errno;
+        copy = -1;
+        if (synced != 0 || closed != 0)
+            ThrowIoError(synced != 0 ? synced : closed);
+    } catch (...) {
+        CloseQuietly(copy);
+        CloseQuietly(source);
+        if (!backup.empty())
+            ::unlink(backup.c_str());
+        throw;
+    }
+    CloseQuietly(source);
+    BackupPath = backup;
+    Fd = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (Fd < 0) {
+        const int error = errno;
+        ::unlink(BackupPath.c_str());
+        BackupPath.clear();
+        ThrowIoError(error);
+    }
+}
+
+// Puts the old content back after a failed write in place; the copy stays where this fails, so
+// that nothing is lost.
+void TSafeFileWriter::Restore() noexcept
+{
+    if (BackupPath.empty())
+        return;
+    int from = ::open(BackupPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int to = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool restored = false;
+    if (from >= 0 && to >= 0) {
+        try {
+            CopyContent(from, to);
+            restored = fsync(to) == 0;
+        } catch (...) {
+            // The copy stays.
+        }
+    }
+    CloseQuietly(from);
+    if (to >= 0 && ::close(to) != 0)
+        restored = false;
+    if (restored)
+        ::unlink(BackupPath.c_str());
 }
 
 void TSafeFileWriter::Write(std::string_view bytes)
@@ -178,16 +383,7 @@ void TSafeFileWriter::Flush()
 {
     std::size_t done = 0;
     while (done < Pending.size()) {
-        std::size_t count = Pending.size() - done;
-        if (gFailAfterBytes >= 0) {
-            if (gBytesWritten >= gFailAfterBytes) {
-                Pending.clear();
-                ThrowIoError(gFailError);
-            }
-            count = std::min<std::size_t>(
-                count, static_cast<std::size_t>(gFailAfterBytes - gBytesWritten));
-        }
-        const ssize_t put = ::write(Fd, Pending.data() + done, count);
+        const ssize_t put = Calls.Write(Fd, Pending.data() + done, Pending.size() - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -196,7 +392,6 @@ void TSafeFileWriter::Flush()
             ThrowIoError(error);
         }
         done += static_cast<std::size_t>(put);
-        gBytesWritten += put;
     }
     Pending.clear();
 }
@@ -204,17 +399,47 @@ void TSafeFileWriter::Flush()
 void TSafeFileWriter::Commit()
 {
     Flush();
-    if (!InPlace && fsync(Fd) != 0)
-        ThrowIoError(errno);
     const int fd = Fd;
     Fd = -1;
-    if (::close(fd) != 0 && !InPlace)
-        ThrowIoError(errno);
-    if (InPlace)
+    if (Mode == TMode::Device) {
+        ::close(fd);
+        Committed = true;
         return;
-    if (::rename(TempPath.c_str(), Target.c_str()) != 0)
+    }
+    if (fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowIoError(error);
+    }
+    if (::close(fd) != 0)
         ThrowIoError(errno);
+    if (Mode == TMode::Replace && Calls.Rename(TempPath.c_str(), Target.c_str()) != 0) {
+        const int error = errno;
+        // A file mounted on its own, or across file systems, cannot be renamed over.
+        if (!TargetExists || (error != EBUSY && error != EXDEV))
+            ThrowIoError(error);
+        StartInPlace();
+        const int written = ::open(TempPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (written < 0)
+            ThrowIoError(errno);
+        try {
+            CopyContent(written, Fd);
+        } catch (...) {
+            ::close(written);
+            throw;
+        }
+        ::close(written);
+        Commit();
+        return;
+    }
+    Committed = true;
+    if (Mode == TMode::InPlace) {
+        ::unlink(BackupPath.c_str());
+        BackupPath.clear();
+        return;
+    }
     TempPath.clear();
+    SyncDirectory(Dir);
 }
 
 } // namespace vornell

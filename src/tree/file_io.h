@@ -1,62 +1,80 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace vornell {
 
-// A whole file's bytes, mapped read-only where the file allows it and read otherwise. Parsing
-// works in place on the mapped pages: a large tree file opens without a copy of its text.
-class TMappedFile
+// Whether files can be created in and removed from the directory.
+bool IsDirectoryWritable(const std::string& dir);
+
+// The calls files are read and written with, each as the system call of the same name. Tests
+// replace one to make a read, a write or a rename fail at a chosen point.
+struct TFileCalls
 {
-public:
-    // Throws the I/O error that prevented opening or reading.
-    explicit TMappedFile(const std::string& path);
-    ~TMappedFile();
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
-
-    std::string_view Bytes() const { return { Data, Size }; }
-
-private:
-    const char* Data = nullptr;
-    std::size_t Size = 0;
-    void* Mapping = nullptr;
-    std::string Buffer;
+    std::function<ssize_t(int fd, void* buffer, std::size_t count)> Read = ::read;
+    // Writes of the new content of a file being saved.
+    std::function<ssize_t(int fd, const void* buffer, std::size_t count)> Write = ::write;
+    std::function<int(const char* from, const char* to)> Rename = ::rename;
+    std::function<bool(const std::string& dir)> DirectoryWritable = IsDirectoryWritable;
 };
+
+// A whole file's bytes, read into memory of its own (a file mapped instead would kill the
+// process when another program shortened it). A regular file that ends short of the size it had
+// when it was opened is an I/O error. Throws the I/O error that prevented opening or reading.
+std::string ReadFileBytes(const std::string& path, const TFileCalls& calls);
 
 // True when the file exists and has none of its write permission bits set: such a file is
 // read-only for every user, root included.
 bool IsWriteProtected(const std::string& path);
 
-// Writes a file so that a failure never damages what was there. A regular file (or a name that
-// does not exist yet) is written to a temporary file beside it and renamed over it only after
-// everything was written and flushed; the old file's permissions are kept and a symbolic link is
-// followed to the file it names. Anything else (a device, a pipe) is written in place. A
-// write-protected target fails with "File access denied" before anything is touched.
+// Writes a file so that a failure never damages what was there, and keeps the file's identity
+// (owner, group, mode, extended attributes and so ACLs, hard links). A symbolic link is followed
+// to the file it names. A regular file, or a name that does not exist yet, is written to a
+// temporary file beside it that is renamed over it once everything was written and synced.
+// Where the rename could not keep the file's identity (several hard links, a directory that is
+// not writable, an owner or attribute the temporary file cannot take, a rename failing with EBUSY
+// or EXDEV) the file is written in place after a synced copy of the old content was made; a
+// failure restores the old content from that copy. Anything else (a device, a pipe) is written in
+// place. A write-protected target fails with "File access denied" before anything is touched.
 class TSafeFileWriter
 {
 public:
-    explicit TSafeFileWriter(const std::string& path);
-    ~TSafeFileWriter(); // discards the temporary file when Commit did not run
+    TSafeFileWriter(const std::string& path, const TFileCalls& calls);
+    // Without a Commit: discards the temporary file, or restores the old content.
+    ~TSafeFileWriter();
     TSafeFileWriter(const TSafeFileWriter&) = delete;
     TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
     void Write(std::string_view bytes);
     void Commit();
 
-    // Makes the next writes fail with the given error once this many bytes have been written
-    // through any writer; a negative count turns it off. For tests of failed saves.
-    static void InjectFailureAfter(long long bytes, int errorNumber);
-
 private:
-    void Flush();
+    enum class TMode { Replace, InPlace, Device };
 
+    void Flush();
+    bool OpenTemporary();
+    bool TakeIdentity(const struct stat& target);
+    void StartInPlace();
+    void Restore() noexcept;
+
+    const TFileCalls& Calls;
     std::string Target;
+    std::string Dir;
+    bool TargetExists = false;
+    TMode Mode = TMode::Replace;
     std::string TempPath;
+    // The copy of the old content while the file is written in place.
+    std::string BackupPath;
     int Fd = -1;
-    bool InPlace = false;
+    bool Committed = false;
     std::string Pending;
 };
 

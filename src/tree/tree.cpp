@@ -6,11 +6,6 @@ namespace vornell {
 
 namespace {
 
-template <typename Line> bool AllBlank(std::span<const Line> lines)
-{
-    return std::all_of(lines.begin(), lines.end(), [](const Line& line) { return IsBlank(line); });
-}
-
 const std::string kNoText;
 
 } // namespace
@@ -24,26 +19,6 @@ TTree::TTree(TTreeNodes& nodes, ITreeViewState& view)
 TTree::~TTree()
 {
     ClearTree();
-}
-
-void TTree::SetArticle(TTreeNode* node, std::span<const std::string> lines)
-{
-    if (!node)
-        return;
-    if (AllBlank(lines))
-        FreeArticle(node);
-    else
-        Nodes.SetData(node, std::make_unique<TNodeStorage>(JoinLines(lines)));
-}
-
-void TTree::SetArticle(TTreeNode* node, std::span<const std::string_view> lines)
-{
-    if (!node)
-        return;
-    if (AllBlank(lines))
-        FreeArticle(node);
-    else
-        Nodes.SetData(node, std::make_unique<TNodeStorage>(JoinLines(lines)));
 }
 
 void TTree::FreeArticle(TTreeNode* node)

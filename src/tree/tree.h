@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/file_io.h"
 #include "tree/node_storage.h"
 #include "tree/tree_nodes.h"
 #include "tree/view_state.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,12 +22,11 @@ struct TTreeNodeRecord
 {
     std::string Title;
     std::int32_t Level = 0;
-    std::vector<std::string_view> Lines; // point into the file being read
+    std::vector<std::string_view> Lines; // point into the reader until the next record is read
 };
 
 class ILinePrinter;
 class TTreeReader;
-class TSafeFileWriter;
 class IHyperlinkHost;
 
 // The document: the node container plus article storage, file reading and writing and the
@@ -46,10 +47,20 @@ public:
     TTextEncoding Encoding = TTextEncoding::Utf8;
     // Re-encodes every title and article of a Windows-1252 document as UTF-8.
     void ConvertToUtf8();
+    // The system calls tree files are read and written with; tests make them fail.
+    TFileCalls FileCalls;
 
     // Article operations.
-    void SetArticle(TTreeNode* node, std::span<const std::string> lines);
-    void SetArticle(TTreeNode* node, std::span<const std::string_view> lines);
+    // lines: any range of strings or string views.
+    template <typename Lines> void SetArticle(TTreeNode* node, const Lines& lines)
+    {
+        if (!node)
+            return;
+        if (AllBlank(lines))
+            FreeArticle(node);
+        else
+            Nodes.SetData(node, std::make_unique<TNodeStorage>(JoinLines(lines)));
+    }
     void FreeArticle(TTreeNode* node);
     void StoreArticle(TTreeNode* node, std::span<const std::string> lines);
     // Stores text that already has the stored form (lines ending with CR LF); a blank text frees

@@ -4,8 +4,7 @@
 #include "tree/tree_reader.h"
 #include "util/file_names.h"
 
-#include <charconv>
-#include <cstring>
+#include <algorithm>
 
 namespace vornell {
 
@@ -15,12 +14,12 @@ constexpr std::string_view kHeader = "<qx-Vornell version 0.9>";
 constexpr std::string_view kNodeMarker = "<node>";
 constexpr std::string_view kEndMarker = "<end node> 5P9i0s8y19Z";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr int kDeepestWrittenLevel = 100;
 
 // Reads lines up to and including the next "<node>" line; false when the file ended first.
 bool ScanToRecord(TTreeReader& reader)
 {
     while (!reader.Eof()) {
+        reader.ReleaseLines();
         if (reader.ReadLine() == kNodeMarker)
             return true;
     }
@@ -56,63 +55,13 @@ const TTreeNode* NextAfterSubtree(const TTreeNode* node, const TTreeNode* root)
 
 } // namespace
 
-TTreeReader::TTreeReader(std::string_view bytes)
-{
-    const void* stop = std::memchr(bytes.data(), 26, bytes.size());
-    Text = stop
-        ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data()))
-        : bytes;
-}
-
-std::string_view TTreeReader::ReadLine()
-{
-    const std::size_t start = Pos;
-    const void* cr = std::memchr(Text.data() + Pos, '\r', Text.size() - Pos);
-    if (!cr) {
-        Pos = Text.size();
-        return Text.substr(start);
-    }
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(cr) - Text.data());
-    Pos = end + 1;
-    if (Pos < Text.size() && Text[Pos] == '\n')
-        ++Pos;
-    return Text.substr(start, end - start);
-}
-
-bool TTreeReader::ReadInteger(std::int32_t& value)
-{
-    value = 0;
-    while (Pos < Text.size() && static_cast<unsigned char>(Text[Pos]) <= 32)
-        ++Pos;
-    if (Pos >= Text.size())
-        return false;
-    const std::size_t start = Pos;
-    while (Pos < Text.size() && Pos - start < 32 && static_cast<unsigned char>(Text[Pos]) > 32)
-        ++Pos;
-    std::string_view token = Text.substr(start, Pos - start);
-    SkipLine();
-    bool negative = false;
-    if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-        negative = token[0] == '-';
-        token.remove_prefix(1);
-    }
-    // Digits only: from_chars alone would accept a partial number.
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), magnitude);
-    if (token.empty() || error != std::errc() || end != token.data() + token.size()
-        || magnitude > std::uint64_t(INT32_MAX) + (negative ? 1 : 0))
-        throw EVornellError("Invalid numeric input");
-    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
-    value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
-    return true;
-}
-
 void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
 {
     // A record cut off by the end of the file keeps empty fields for what it did not reach.
     record.Title.clear();
     record.Level = 0;
     record.Lines.clear();
+    reader.ReleaseLines();
     if (reader.Eof())
         return;
     record.Title.assign(reader.ReadLine());
@@ -137,21 +86,20 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
         return;
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
     const std::int64_t baseLevel = top->Level();
-    const TMappedFile file(fileName);
-    if (!attach) {
-        const TTextEncoding encoding = DetectEncoding(file.Bytes());
-        if (encoding != Encoding) {
-            Encoding = encoding;
-            Nodes.SetText(top, TitleFromFileName(fileName, Encoding));
-        }
-    }
-    {
+    TTreeReader reader(fileName, FileCalls);
+    // Opening takes the encoding of all the file's bytes, also when reading failed half-way.
+    const auto takeEncoding = [&](TTextEncoding encoding) {
+        if (attach || encoding == Encoding)
+            return;
+        Encoding = encoding;
+        Nodes.SetText(top, TitleFromFileName(fileName, Encoding));
+    };
+    try {
         TUpdateScope update(Nodes);
-        TTreeReader reader(file.Bytes());
         TTreeNodeRecord record;
         ScanToRecord(reader);
         ReadNodeRecord(reader, record);
-        SetArticle(top, std::span<const std::string_view>(record.Lines));
+        SetArticle(top, record.Lines);
         TTreeNode* last = top;
         while (!reader.Eof()) {
             if (!ScanToRecord(reader))
@@ -164,9 +112,17 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
             // A record that would climb above the top level stays inside the new subtree, so
             // that the next save keeps it.
             last = Nodes.AddChild(parent ? parent : top, record.Title);
-            SetArticle(last, std::span<const std::string_view>(record.Lines));
+            SetArticle(last, record.Lines);
         }
+    } catch (const EVornellError&) {
+        try {
+            takeEncoding(reader.Finish());
+        } catch (const EVornellError&) {
+            // The error that stopped the reading is the one to report.
+        }
+        throw;
     }
+    takeEncoding(reader.Finish());
     ViewState.Expand(top, false);
     ViewState.Select(top);
 }
@@ -175,25 +131,28 @@ void TTree::WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int 
 {
     writer.Write(kNodeMarker);
     writer.Write(kLineEnd);
-    writer.Write(node->Text());
+    // A CR would end the title's line; a blank reads back in its place.
+    if (node->Text().find('\r') == std::string::npos) {
+        writer.Write(node->Text());
+    } else {
+        std::string title = node->Text();
+        std::replace(title.begin(), title.end(), '\r', ' ');
+        writer.Write(title);
+    }
     writer.Write(kLineEnd);
     writer.Write(std::to_string(level));
     writer.Write(kLineEnd);
     if (node->Data()) {
-        // The article's lines, split as GetArticleLines splits them, without a copy of each.
-        std::string_view text = node->Data()->Stream;
-        text = text.substr(0, text.find('\0'));
-        std::size_t pos = 0;
+        // The lines GetArticleLines gives, without a copy of each.
         bool any = false;
-        while (pos < text.size()) {
-            const std::size_t end = FindLineBreak(text, pos);
-            writer.Write(text.substr(pos, end - pos));
+        ForEachTextLine(node->Data()->Stream, true, [&](std::string_view line) {
+            writer.Write(line);
+            // The reader would end the record at this line; with a blank after it, it does not.
+            if (line == kEndMarker)
+                writer.Write(" ");
             writer.Write(kLineEnd);
             any = true;
-            pos = end + 1;
-            if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-                ++pos;
-        }
+        });
         if (any)
             writer.Write(kLineEnd);
     }
@@ -205,16 +164,13 @@ void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
 {
     if (IsBlank(fileName) || !node)
         return;
-    TSafeFileWriter writer(fileName);
+    TSafeFileWriter writer(fileName, FileCalls);
     writer.Write(kHeader);
     writer.Write(kLineEnd);
     const int baseLevel = node->Level();
     for (const TTreeNode* n = node; n;) {
-        const int level = n->Level() - baseLevel;
-        WriteNodeRecord(writer, n, level);
-        // Level 100 is the deepest written: nothing below it goes to the file.
-        n = level < kDeepestWrittenLevel && n->HasChildren() ? n->getFirstChild()
-                                                             : NextAfterSubtree(n, node);
+        WriteNodeRecord(writer, n, n->Level() - baseLevel);
+        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, node);
     }
     writer.Commit();
 }

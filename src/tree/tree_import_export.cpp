@@ -28,23 +28,6 @@ private:
     TTreeNodes& Nodes;
 };
 
-// Calls line for each line of a stored article as GetArticleLines splits it (ends at CR, LF or
-// CR LF; the text ends at a NUL), without copying the lines.
-template <typename Line> void ForEachArticleLine(std::string_view text, Line line)
-{
-    text = text.substr(0, text.find('\0'));
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = FindLineBreak(text, pos);
-        line(text.substr(pos, end - pos));
-        if (end == text.size())
-            break;
-        pos = end + 1;
-        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-            ++pos;
-    }
-}
-
 void WriteHtmlItemHead(TSafeFileWriter& writer, std::string& scratch, const TTreeNode* node)
 {
     scratch = "<DT><h3>";
@@ -59,13 +42,13 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
 {
     if (IsBlank(fileName))
         return;
-    const TMappedFile file(fileName);
+    TTreeReader reader(fileName, FileCalls);
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
     {
         TImportUpdate update(Nodes);
-        TTreeReader reader(file.Bytes());
         std::vector<std::string_view> fields;
         while (!reader.Eof()) {
+            reader.ReleaseLines();
             const std::string_view line = reader.ReadLine();
             const std::size_t comma = line.find(',');
             TTreeNode* node
@@ -79,7 +62,7 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
                     break;
                 rest.remove_prefix(next + 1);
             }
-            SetArticle(node, std::span<const std::string_view>(fields));
+            SetArticle(node, fields);
         }
     }
     ViewState.Expand(top, false);
@@ -87,7 +70,7 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
 
 TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent)
 {
-    std::string text = ReadTextFileText(fileName);
+    std::string text = ReadTextFileText(fileName, FileCalls);
     BlankCtrlZ(text);
     TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), false);
     StoreArticleText(node, std::move(text));
@@ -98,7 +81,7 @@ void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, int kind
 {
     if (IsBlank(fileName) || !node)
         return;
-    TSafeFileWriter writer(fileName);
+    TSafeFileWriter writer(fileName, FileCalls);
     if (kind == 0) {
         for (const TTreeNode* n = node; n; n = n->GetNextWithin(node))
             ExportNodeText(writer, n);
@@ -121,7 +104,7 @@ void TTree::ExportNodeText(TSafeFileWriter& writer, const TTreeNode* node) const
     writer.Write(kLineEnd);
     writer.Write(kLineEnd);
     bool any = false;
-    ForEachArticleLine(GetArticleText(node), [&](std::string_view line) {
+    ForEachTextLine(GetArticleText(node), true, [&](std::string_view line) {
         writer.Write(line);
         writer.Write(kLineEnd);
         any = true;
@@ -139,7 +122,7 @@ void TTree::ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const
         // The article as TextToHtml gives it for its lines joined with CR LF: every part after
         // the first starts with the LF of a line break, so only the first line gets a lead.
         bool first = true;
-        ForEachArticleLine(GetArticleText(n), [&](std::string_view line) {
+        ForEachTextLine(GetArticleText(n), true, [&](std::string_view line) {
             scratch.clear();
             if (first) {
                 AppendHtmlPart(scratch, line);

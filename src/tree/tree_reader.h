@@ -1,18 +1,31 @@
 #pragma once
 
+#include "tree/file_io.h"
+#include "util/encoding.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornell {
 
-// Reads a tree file's bytes line by line, in place: a line ends at CR, a LF right after the CR
-// belongs to the same line end, a lone LF is an ordinary character, and a byte 26 ends the file.
+// Reads a tree file line by line: a line ends at CR, a LF right after the CR belongs to the same
+// line end, a lone LF is an ordinary character, and a byte 26 ends the file. A file is read piece
+// by piece into memory of the reader's own, so that another program changing the file cannot
+// crash the reading; a regular file that ends short of the size it had when opened (it shrank
+// while being read) is an I/O error. The lines read stay valid until ReleaseLines.
 class TTreeReader
 {
 public:
-    explicit TTreeReader(std::string_view bytes);
+    // Reads the file at path; throws the I/O error that prevented opening it.
+    TTreeReader(const std::string& path, const TFileCalls& calls);
+    ~TTreeReader();
+    TTreeReader(const TTreeReader&) = delete;
+    TTreeReader& operator=(const TTreeReader&) = delete;
 
-    bool Eof() const { return Pos >= Text.size(); }
+    bool Eof();
     std::string_view ReadLine();
     // Skips everything up to and including the next line end.
     void SkipLine() { ReadLine(); }
@@ -22,9 +35,46 @@ public:
     // ends before any token; the value is then 0.
     bool ReadInteger(std::int32_t& value);
 
+    // The lines read so far are no longer used: their memory may be reused.
+    void ReleaseLines();
+    // Reads the rest of the file, past a byte 26 too, and answers the encoding of all its bytes.
+    // Throws the I/O error of a failed read or of a file that shrank.
+    TTextEncoding Finish();
+
 private:
-    std::string_view Text;
+    // Reads more of the file behind the unread bytes; false when nothing more is there for
+    // lines.
+    bool Fill();
+    // Moves the unread bytes into a block with room behind them; the old block stays for the
+    // lines that point into it.
+    void NewBlock();
+    // The next byte without taking it; -1 at the end.
+    int Peek();
+    std::size_t ReadSome(char* into, std::size_t size);
+
+    const TFileCalls& Calls;
+    int Fd = -1;
+    std::size_t Expected = 0; // the size of a regular file when it was opened
+    std::size_t Total = 0;
+    bool FileEnded = false;
+    bool Stopped = false; // a byte 26 ended the lines
+    TUtf8Validator Utf8;
+
+    struct TBlock
+    {
+        std::unique_ptr<char[]> Bytes;
+        std::size_t Capacity = 0;
+    };
+    // Keeps the larger of block and the spare one for reuse.
+    void Recycle(TBlock block);
+
+    const char* Data = nullptr;
     std::size_t Pos = 0;
+    std::size_t End = 0;
+    TBlock Block;
+    bool BlockLent = false; // lines handed out point into Block
+    std::vector<TBlock> Retired; // blocks that lines handed out still point into
+    TBlock Spare;
 };
 
 } // namespace vornell

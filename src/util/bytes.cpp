@@ -62,20 +62,8 @@ std::size_t FindLineBreak(std::string_view text, std::size_t pos)
 
 TStringList SplitTextLines(std::string_view text, bool stopAtNul)
 {
-    const std::size_t nul = stopAtNul ? text.find('\0') : std::string_view::npos;
-    if (nul != std::string_view::npos)
-        text = text.substr(0, nul);
     TStringList lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = FindLineBreak(text, pos);
-        lines.emplace_back(text.substr(pos, end - pos));
-        if (end == text.size())
-            break;
-        pos = end + 1;
-        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-            ++pos;
-    }
+    ForEachTextLine(text, stopAtNul, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

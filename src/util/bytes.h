@@ -27,9 +27,37 @@ std::string UpperAscii(std::string_view text);
 // The position of the first CR or LF at or after pos; text.size() when there is none.
 std::size_t FindLineBreak(std::string_view text, std::size_t pos);
 
-// Splits at CR, LF or CR LF; a line end at the very end adds no empty line. Stored articles end at
-// a NUL; editor text does not.
+// Calls onLine with each line of text, split at CR, LF or CR LF; a line end at the very end adds
+// no empty line. Stored articles end at a NUL; editor text does not.
+template <typename OnLine>
+void ForEachTextLine(std::string_view text, bool stopAtNul, OnLine onLine)
+{
+    const std::size_t nul = stopAtNul ? text.find('\0') : std::string_view::npos;
+    if (nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = FindLineBreak(text, pos);
+        onLine(text.substr(pos, end - pos));
+        if (end == text.size())
+            break;
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+}
+
+// The lines ForEachTextLine gives, as a list.
 TStringList SplitTextLines(std::string_view text, bool stopAtNul = true);
+
+template <typename Range> bool AllBlank(const Range& lines)
+{
+    for (const auto& line : lines) {
+        if (!IsBlank(line))
+            return false;
+    }
+    return true;
+}
 
 // Each line followed by CR LF, the last one included.
 template <typename Range> std::string JoinLines(const Range& lines)

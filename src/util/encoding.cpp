@@ -1,5 +1,6 @@
 #include "util/encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,18 @@ std::optional<char> Windows1252Byte(char32_t cp)
     return std::nullopt;
 }
 
+// The length of the sequence a lead byte starts; 1 for ASCII and for bytes that start none.
+std::size_t SequenceLength(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view bytes)
@@ -114,7 +127,15 @@ bool IsValidUtf8(std::string_view bytes)
     std::size_t pos = 0;
     const std::size_t size = bytes.size();
     while (pos < size) {
-        // Most text is ASCII: test eight bytes at a time.
+        // Most text is ASCII: test 32 bytes at a time, then eight.
+        if (size - pos >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, bytes.data() + pos, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                pos += 32;
+                continue;
+            }
+        }
         if (size - pos >= 8) {
             std::uint64_t word;
             std::memcpy(&word, bytes.data() + pos, 8);
@@ -139,6 +160,38 @@ bool IsValidUtf8(std::string_view bytes)
 TTextEncoding DetectEncoding(std::string_view fileBytes)
 {
     return IsValidUtf8(fileBytes) ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+}
+
+void TUtf8Validator::Feed(std::string_view bytes)
+{
+    if (!IsValid)
+        return;
+    if (Carried > 0) {
+        const std::size_t length = SequenceLength(static_cast<unsigned char>(Carry[0]));
+        const std::size_t take = std::min(length - Carried, bytes.size());
+        std::memcpy(Carry + Carried, bytes.data(), take);
+        Carried += take;
+        bytes.remove_prefix(take);
+        if (Carried < length)
+            return;
+        IsValid = IsValidUtf8(std::string_view(Carry, Carried));
+        Carried = 0;
+        if (!IsValid)
+            return;
+    }
+    // A sequence that the next piece completes waits for it.
+    std::size_t cut = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        if (SequenceLength(b) > back)
+            cut = bytes.size() - back;
+        break;
+    }
+    IsValid = IsValidUtf8(bytes.substr(0, cut));
+    Carried = bytes.size() - cut;
+    std::memcpy(Carry, bytes.data() + cut, Carried);
 }
 
 char32_t Windows1252CodePoint(unsigned char byte)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,25 @@ enum class TTextEncoding { Utf8, Windows1252 };
 bool IsValidUtf8(std::string_view bytes);
 
 TTextEncoding DetectEncoding(std::string_view fileBytes);
+
+// Judges bytes that arrive piece by piece as IsValidUtf8 judges them whole; a sequence may be
+// split between pieces.
+class TUtf8Validator
+{
+public:
+    void Feed(std::string_view bytes);
+    // Whether everything fed is valid UTF-8, with no sequence left incomplete.
+    bool Valid() const { return IsValid && Carried == 0; }
+    TTextEncoding Encoding() const
+    {
+        return Valid() ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+    }
+
+private:
+    bool IsValid = true;
+    char Carry[4] = {};
+    std::size_t Carried = 0;
+};
 
 // Every byte maps to one character; the five bytes Windows-1252 leaves undefined map to the C1
 // control characters of the same value, so that decoding and encoding again is lossless.

@@ -14,7 +14,8 @@ TEST(Encoding, StrictUtf8)
         std::string Bytes;
         bool Valid;
     } cases[] = {
-        { "", true }, { "plain ascii text of some length", true },
+        { "", true },
+        { "plain ascii text of some length", true },
         { "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8c\xb1", true },
         { "\xc0\xaf", false }, // overlong slash
         { "\xe0\x80\xaf", false }, // overlong in three bytes
@@ -22,10 +23,22 @@ TEST(Encoding, StrictUtf8)
         { "\xf4\x90\x80\x80", false }, // above U+10FFFF
         { "\xe2\x86", false }, // cut off
         { "abcdefgh\xe9", false }, // Windows-1252 after an ASCII run
+        { std::string(40, 'a') + "\xf0\x9f\x8c\xb1" + std::string(40, 'b'), true },
+        { std::string(40, 'a') + "\xe9" + std::string(40, 'b'), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Bytes);
         EXPECT_EQ(IsValidUtf8(c.Bytes), c.Valid);
+        // Fed in pieces, split anywhere, the judgement is the same.
+        for (std::size_t i = 0; i <= c.Bytes.size(); ++i) {
+            for (std::size_t j = i; j <= c.Bytes.size(); ++j) {
+                TUtf8Validator pieces;
+                pieces.Feed(std::string_view(c.Bytes).substr(0, i));
+                pieces.Feed(std::string_view(c.Bytes).substr(i, j - i));
+                pieces.Feed(std::string_view(c.Bytes).substr(j));
+                EXPECT_EQ(pieces.Valid(), c.Valid) << "split at " << i << " and " << j;
+            }
+        }
     }
 }
 

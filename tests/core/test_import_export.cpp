@@ -134,7 +134,7 @@ TEST(TextImport, ReadsLinesWithCrLf)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes));
         WriteBytes(dir / "in.txt", c.Bytes);
-        EXPECT_EQ(ReadTextFileText((dir / "in.txt").string()), c.Text);
+        EXPECT_EQ(ReadTextFileText((dir / "in.txt").string(), TFileCalls()), c.Text);
     }
     std::string text = "a\x1a\x1a b\x1a";
     BlankCtrlZ(text);
@@ -178,8 +178,6 @@ protected:
               "-->\r<body>\r<pre>\r</pre>\r\r\n";
     }
     static constexpr const char* kEmptyArticle = " &nbsp <br>\r\r\n\r\n";
-
-    void TearDown() override { TSafeFileWriter::InjectFailureAfter(-1, 0); }
 
     TTempDir Dir;
     TDoc Doc;
@@ -239,9 +237,9 @@ TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
     const fs::path path = Dir / "old.txt";
     WriteBytes(path, "old");
     chmod(path.c_str(), 0640);
-    TSafeFileWriter::InjectFailureAfter(5, ENOSPC);
+    FailWritesAfter(Doc.Tree.FileCalls, 5, ENOSPC);
     EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 1); }), "Disk full");
-    TSafeFileWriter::InjectFailureAfter(-1, 0);
+    Doc.Tree.FileCalls = TFileCalls();
     EXPECT_EQ(ReadBytes(path), "old");
 
     // What replaces the file keeps its permissions.
@@ -252,7 +250,8 @@ TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     chmod(path.c_str(), 0444);
-    EXPECT_EQ(ErrorOf([&] { WriteTextFile("new", path.string()); }), "File access denied");
+    EXPECT_EQ(
+        ErrorOf([&] { WriteTextFile("new", path.string(), TFileCalls()); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 0); }), "File access denied");
     EXPECT_EQ(ReadBytes(path), "\r\nA\r\n\r\n\r\n\r\nB\r\n\r\n\r\n");
 }
@@ -261,7 +260,7 @@ TEST(WriteTextFile, ReplacesTheFileByExactlyTheData)
 {
     TTempDir dir;
     WriteBytes(dir / "f.html", "a much longer old content");
-    WriteTextFile(std::string("x\r\0y", 4), (dir / "f.html").string());
+    WriteTextFile(std::string("x\r\0y", 4), (dir / "f.html").string(), TFileCalls());
     EXPECT_EQ(ReadBytes(dir / "f.html"), std::string("x\r\0y", 4));
 }
 

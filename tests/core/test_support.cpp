@@ -1,17 +1,26 @@
 #include "test_support.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace vornell::test {
 
-std::string Dump(const TTree& tree)
+namespace {
+
+std::string Lines(const TTree& tree, bool indent)
 {
     std::string out;
     for (const TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext()) {
-        out.append(static_cast<std::size_t>(n->Level()) * 2, ' ');
+        if (indent)
+            out.append(static_cast<std::size_t>(n->Level()) * 2, ' ');
+        else
+            out += std::to_string(n->Level()) + ' ';
         out += n->Text();
         if (n->Data()) {
             out += " [";
@@ -28,6 +37,33 @@ std::string Dump(const TTree& tree)
         out += "\n";
     }
     return out;
+}
+
+} // namespace
+
+std::string Dump(const TTree& tree)
+{
+    return Lines(tree, true);
+}
+
+std::string Outline(const TTree& tree)
+{
+    return Lines(tree, false);
+}
+
+void FailWritesAfter(TFileCalls& calls, std::size_t bytes, int error)
+{
+    auto written = std::make_shared<std::size_t>(0);
+    calls.Write = [written, bytes, error](int fd, const void* data, std::size_t count) -> ssize_t {
+        if (*written >= bytes) {
+            errno = error;
+            return -1;
+        }
+        const ssize_t put = ::write(fd, data, std::min(count, bytes - *written));
+        if (put > 0)
+            *written += static_cast<std::size_t>(put);
+        return put;
+    };
 }
 
 std::string ReadBytes(const std::filesystem::path& path)

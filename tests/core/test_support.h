@@ -19,6 +19,11 @@ struct TDoc
 // One line per node in document order: indentation by level, the title, and the article in
 // brackets when there is one, with CR and LF shown as \r and \n.
 std::string Dump(const TTree& tree);
+// The same without indentation, each line led by the level instead: for chains too deep to indent.
+std::string Outline(const TTree& tree);
+
+// Makes the writes of calls fail with error once this many bytes went through them.
+void FailWritesAfter(TFileCalls& calls, std::size_t bytes, int error);
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

@@ -17,15 +17,19 @@ struct TRun
     std::string Err;
 };
 
-// Runs vornell-tool with the arguments, each quoted for the shell.
-TRun Tool(const TTempDir& dir, const std::vector<std::string>& args)
+// Runs vornell-tool with the arguments, each quoted for the shell, its output going to out
+// (a file in dir unless given).
+TRun Tool(const TTempDir& dir, const std::vector<std::string>& args, std::string out = "")
 {
+    if (out.empty())
+        out = (dir / "stdout").string();
     std::string command = "'" VORNELL_TOOL "'";
     for (const auto& arg : args)
         command += " '" + arg + "'";
-    command += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+    command += " >'" + out + "' 2>'" + (dir / "stderr").string() + "'";
     const int status = std::system(command.c_str());
-    return { WEXITSTATUS(status), ReadBytes(dir / "stdout"), ReadBytes(dir / "stderr") };
+    return { WEXITSTATUS(status), fs::is_regular_file(out) ? ReadBytes(out) : "",
+        ReadBytes(dir / "stderr") };
 }
 
 class ToolTest : public testing::Test
@@ -95,6 +99,17 @@ TEST_F(ToolTest, SaveTitlesTheRootInTheDocumentEncoding)
     std::string expected = ReadBytes(in);
     expected.replace(expected.find("\r\nx\r\n"), 5, "\r\ncaf\xe9\r\n");
     EXPECT_EQ(ReadBytes(out), expected);
+}
+
+TEST_F(ToolTest, FailedWriteOfStandardOutputIsAnError)
+{
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "tree", Garden }, std::vector<std::string> { "--version" } }) {
+        SCOPED_TRACE(args[0]);
+        const TRun run = Tool(Dir, args, "/dev/full");
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Err, "vornell-tool: Disk full\n");
+    }
 }
 
 TEST_F(ToolTest, FailuresWriteNoOutput)

@@ -6,7 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vornell::test {
@@ -74,6 +83,11 @@ struct TReadCase
     std::string Expected;
     std::string Error;
 };
+
+void PrintTo(const TReadCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class TreeFileReading : public testing::TestWithParam<TReadCase>
 {
@@ -194,42 +208,23 @@ TEST(TreeFile, MissingFileLeavesTheNewTopNode)
     EXPECT_EQ(Dump(doc.Tree), "missing\n");
 }
 
-TEST(TreeFile, WriterStopsBelowLevel100)
+// Another program truncates the file after it was opened: what is read ends short of the size
+// the file had, which is an I/O error, never a crash.
+TEST(TreeFile, FileShrinkingWhileReadIsAnIoError)
 {
     TTempDir dir;
+    WriteBytes(dir / "f.qxt", ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
     TDoc doc;
-    TTreeNode* node = doc.Tree.AddChildNode(nullptr, "n0", false);
-    for (int i = 1; i <= 105; ++i)
-        node = doc.Tree.AddChildNode(node, "n" + std::to_string(i), false);
-    doc.Tree.SaveToFile((dir / "deep.qxt").string(), doc.Nodes.GetFirstNode());
-    const std::string bytes = ReadBytes(dir / "deep.qxt");
-    EXPECT_NE(bytes.find("<node>\r\nn100\r\n100\r\n"), std::string::npos);
-    EXPECT_EQ(bytes.find("n101"), std::string::npos);
-
-    TDoc back;
-    back.Tree.LoadFromFile((dir / "deep.qxt").string(), nullptr);
-    EXPECT_EQ(back.Nodes.Count(), 101u);
-}
-
-TEST(TreeFile, MillionLevelChainLoadsSavesAndClears)
-{
-    TTempDir dir;
-    std::string bytes = H;
-    constexpr int kDepth = 1'000'000;
-    bytes.reserve(kDepth * 40);
-    for (int i = 0; i < kDepth; ++i)
-        bytes += "<node>\r\nn\r\n" + std::to_string(i) + "\r\n" + kEnd;
-    WriteBytes(dir / "chain.qxt", bytes);
-    TDoc doc;
-    doc.Tree.LoadFromFile((dir / "chain.qxt").string(), nullptr);
-    ASSERT_EQ(doc.Nodes.Count(), static_cast<std::size_t>(kDepth));
-    EXPECT_EQ(doc.Nodes.Item(kDepth - 1)->Level(), kDepth - 1);
-    doc.Tree.SaveToFile((dir / "saved.qxt").string(), doc.Nodes.GetFirstNode());
-    std::string expected = bytes.substr(0, bytes.find("<node>\r\nn\r\n101\r\n"));
-    expected.replace(expected.find("\r\nn\r\n"), 5, "\r\nchain\r\n");
-    EXPECT_EQ(ReadBytes(dir / "saved.qxt"), expected);
-    doc.Tree.ClearTree();
-    EXPECT_EQ(doc.Nodes.Count(), 0u);
+    doc.Tree.FileCalls.Read = [calls = 0](int fd, void* buffer, std::size_t count) mutable {
+        return ++calls == 1 ? ::read(fd, buffer, std::min<std::size_t>(count, 30)) : 0;
+    };
+    try {
+        doc.Tree.LoadFromFile((dir / "f.qxt").string(), nullptr);
+        FAIL() << "no error";
+    } catch (const EVornellError& e) {
+        EXPECT_STREQ(e.what(), "I/O error 5");
+    }
+    EXPECT_EQ(Dump(doc.Tree), "f\n");
 }
 
 class TreeFileSaving : public testing::Test
@@ -240,7 +235,6 @@ protected:
         BuildGarden(Doc);
         WriteBytes(Dir / "old.qxt", "old content");
     }
-    void TearDown() override { TSafeFileWriter::InjectFailureAfter(-1, 0); }
 
     std::string SaveError(const fs::path& path)
     {
@@ -256,12 +250,273 @@ protected:
     TDoc Doc;
 };
 
-TEST_F(TreeFileSaving, FailurePartWayLeavesTheOldFileAndNoLeftovers)
+// What makes a file the same file, apart from its content.
+struct TIdentity
 {
-    TSafeFileWriter::InjectFailureAfter(40, ENOSPC);
-    EXPECT_EQ(SaveError(Dir / "old.qxt"), "Disk full");
-    EXPECT_EQ(ReadBytes(Dir / "old.qxt"), "old content");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.path()), fs::directory_iterator()), 1);
+    ino_t Inode;
+    nlink_t Links;
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+    std::map<std::string, std::string> Attributes;
+
+    bool operator==(const TIdentity&) const = default;
+};
+
+void PrintTo(const TIdentity& id, std::ostream* out)
+{
+    *out << "inode " << id.Inode << ", " << id.Links << " links, owner " << id.Owner << ':'
+         << id.Group << ", mode " << std::oct << id.Mode << std::dec;
+    for (const auto& [name, value] : id.Attributes)
+        *out << ", " << name << '=' << testing::PrintToString(value);
+}
+
+TIdentity IdentityOf(const fs::path& path)
+{
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    TIdentity id { st.st_ino, st.st_nlink, st.st_uid, st.st_gid, st.st_mode & 07777, {} };
+    std::string names(4096, '\0');
+    const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
+    for (std::size_t pos = 0; size > 0 && pos < static_cast<std::size_t>(size);) {
+        const std::string name = names.c_str() + pos;
+        pos += name.size() + 1;
+        std::string value(4096, '\0');
+        const ssize_t length = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        id.Attributes[name] = value;
+    }
+    return id;
+}
+
+// Every file below dir, as paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& dir)
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_directory())
+            files.insert(fs::relative(entry.path(), dir).string());
+    }
+    return files;
+}
+
+// The binary form of an access ACL as the kernel keeps it in system.posix_acl_access:
+// owner rw, user 12345 r, owning group r, mask r, others nothing.
+std::string AccessAcl()
+{
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &tag, 2);
+        std::memcpy(bytes.data() + 2, &perm, 2);
+        std::memcpy(bytes.data() + 4, &id, 4);
+        return bytes;
+    };
+    const std::uint32_t version = 2;
+    std::string acl(4, '\0');
+    std::memcpy(acl.data(), &version, 4);
+    return acl + entry(0x01, 6, ~0u) + entry(0x02, 4, 12345) + entry(0x04, 4, ~0u)
+        + entry(0x10, 4, ~0u) + entry(0x20, 0, ~0u);
+}
+
+struct TSaveTarget
+{
+    const char* Name;
+    std::string FileName;
+    // Prepares the target and the file calls; an empty answer runs the case, any other is the
+    // reason to skip it.
+    std::function<std::string(const fs::path& target, TFileCalls& calls)> Prepare;
+    bool SameInode; // written in place, so that other names and open handles see the new content
+    std::string Error;
+    bool AsOtherUser = false;
+};
+
+void PrintTo(const TSaveTarget& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TreeFileSavingTargets : public testing::TestWithParam<TSaveTarget>
+{
+protected:
+    void SetUp() override
+    {
+        BuildGarden(Doc);
+        setenv("XDG_STATE_HOME", State.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+
+    // Saves in a child process that runs as user 12345, primary group 34567, also in group
+    // 23456; answers the error text.
+    std::string SaveAsOtherUser(const fs::path& target)
+    {
+        int pipeFds[2];
+        EXPECT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const gid_t groups[] = { 23456 };
+            std::string error = "cannot switch user";
+            if (setgroups(1, groups) == 0 && setgid(34567) == 0 && setuid(12345) == 0) {
+                error.clear();
+                try {
+                    Doc.Tree.SaveToFile(target.string(), Doc.Nodes.GetFirstNode());
+                } catch (const EVornellError& e) {
+                    error = e.what();
+                }
+            }
+            const ssize_t written = ::write(pipeFds[1], error.data(), error.size());
+            _exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        std::string error;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            error.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return error;
+    }
+
+    TTempDir Dir;
+    TTempDir State;
+    TDoc Doc;
+};
+
+TEST_P(TreeFileSavingTargets, KeepContentIdentityAndLeaveNothingBehind)
+{
+    const TSaveTarget& c = GetParam();
+    const fs::path target = Dir / c.FileName;
+    WriteBytes(target, "old content");
+    if (const std::string skip = c.Prepare(target, Doc.Tree.FileCalls); !skip.empty())
+        GTEST_SKIP() << skip;
+    const TIdentity before = IdentityOf(target);
+    const std::set<std::string> files = FilesBelow(Dir.path());
+
+    std::string error;
+    if (c.AsOtherUser) {
+        error = SaveAsOtherUser(target);
+    } else {
+        try {
+            Doc.Tree.SaveToFile(target.string(), Doc.Nodes.GetFirstNode());
+        } catch (const EVornellError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(ReadBytes(target),
+        c.Error.empty() ? ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt") : "old content");
+    TIdentity after = IdentityOf(target);
+    if (!c.SameInode && c.Error.empty()) {
+        EXPECT_NE(after.Inode, before.Inode);
+        after.Inode = before.Inode;
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(FilesBelow(Dir.path()), files);
+    EXPECT_EQ(FilesBelow(State.path()), std::set<std::string>());
+}
+
+std::string Ready(const fs::path&, TFileCalls&)
+{
+    return "";
+}
+
+std::string FailWriteAfter40Bytes(TFileCalls& calls)
+{
+    FailWritesAfter(calls, 40, ENOSPC);
+    return "";
+}
+
+std::string RenameFailsWith(TFileCalls& calls, int error)
+{
+    calls.Rename = [error](const char*, const char*) {
+        errno = error;
+        return -1;
+    };
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeFileSavingTargets,
+    testing::Values(TSaveTarget { "PlainFile", "old.qxt", Ready, false, "" },
+        TSaveTarget { "ModeKept", "old.qxt",
+            [](const fs::path& target, TFileCalls&) {
+                fs::permissions(target, fs::perms(0640));
+                return std::string();
+            },
+            false, "" },
+        TSaveTarget { "TwoHardLinks", "old.qxt",
+            [](const fs::path& target, TFileCalls&) {
+                fs::create_hard_link(target, target.parent_path() / "other name.qxt");
+                return std::string();
+            },
+            true, "" },
+        TSaveTarget { "OwnerAndGroupOfAnotherUser", "old.qxt",
+            [](const fs::path& target, TFileCalls&) {
+                if (geteuid() != 0)
+                    return std::string("only root can give a file to another user");
+                EXPECT_EQ(chown(target.c_str(), 12345, 23456), 0);
+                return std::string();
+            },
+            false, "" },
+        // Saved by its owner, who is in the file's group but has another primary group.
+        TSaveTarget { "GroupKeptForANonRootOwner", "old.qxt",
+            [](const fs::path& target, TFileCalls&) {
+                if (geteuid() != 0)
+                    return std::string("only root can run the save as another user");
+                EXPECT_EQ(chown(target.c_str(), 12345, 23456), 0);
+                fs::permissions(target.parent_path(), fs::perms(0777));
+                return std::string();
+            },
+            false, "", true },
+        TSaveTarget { "ExtendedAttributesAndAcl", "old.qxt",
+            [](const fs::path& target, TFileCalls&) {
+                if (setxattr(target.c_str(), "user.vornell", "kept", 4, 0) != 0)
+                    return "no user extended attributes here: " + std::string(strerror(errno));
+                const std::string acl = AccessAcl();
+                if (setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0)
+                    != 0)
+                    return "no ACLs here: " + std::string(strerror(errno));
+                return std::string();
+            },
+            false, "" },
+        TSaveTarget { "DirectoryNotWritable", "old.qxt",
+            [](const fs::path&, TFileCalls& calls) {
+                calls.DirectoryWritable = [](const std::string&) { return false; };
+                return std::string();
+            },
+            true, "" },
+        TSaveTarget { "NameOf250Bytes", std::string(246, 'n') + ".qxt", Ready, false, "" },
+        TSaveTarget { "RenameBusy", "old.qxt",
+            [](const fs::path&, TFileCalls& calls) { return RenameFailsWith(calls, EBUSY); }, true,
+            "" },
+        TSaveTarget { "RenameAcrossFileSystems", "old.qxt",
+            [](const fs::path&, TFileCalls& calls) { return RenameFailsWith(calls, EXDEV); }, true,
+            "" },
+        TSaveTarget { "FailurePartWay", "old.qxt",
+            [](const fs::path&, TFileCalls& calls) { return FailWriteAfter40Bytes(calls); }, false,
+            "Disk full" },
+        // Written in place: the old content comes back from its copy.
+        TSaveTarget { "FailurePartWayInPlace", "old.qxt",
+            [](const fs::path& target, TFileCalls& calls) {
+                fs::create_hard_link(target, target.parent_path() / "other.qxt");
+                return FailWriteAfter40Bytes(calls);
+            },
+            true, "Disk full" },
+        TSaveTarget { "FailurePartWayInPlaceWithTheCopyAside", "old.qxt",
+            [](const fs::path&, TFileCalls& calls) {
+                calls.DirectoryWritable = [](const std::string&) { return false; };
+                return FailWriteAfter40Bytes(calls);
+            },
+            true, "Disk full" }),
+    [](const testing::TestParamInfo<TSaveTarget>& info) { return std::string(info.param.Name); });
+
+TEST_F(TreeFileSaving, NewFileTakesTheUmask)
+{
+    const mode_t mask = umask(027);
+    EXPECT_EQ(SaveError(Dir / "new.qxt"), "");
+    umask(mask);
+    EXPECT_EQ(fs::status(Dir / "new.qxt").permissions(), fs::perms(0666 & ~mask));
 }
 
 TEST_F(TreeFileSaving, FullDeviceReportsDiskFull)
@@ -278,13 +533,6 @@ TEST_F(TreeFileSaving, SymbolicLinkIsFollowed)
     EXPECT_EQ(SaveError(Dir / "link.qxt"), "");
     EXPECT_TRUE(fs::is_symlink(Dir / "link.qxt"));
     EXPECT_EQ(ReadBytes(Dir / "old.qxt"), ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
-}
-
-TEST_F(TreeFileSaving, PermissionsAreKept)
-{
-    fs::permissions(Dir / "old.qxt", fs::perms(0640));
-    EXPECT_EQ(SaveError(Dir / "old.qxt"), "");
-    EXPECT_EQ(fs::status(Dir / "old.qxt").permissions(), fs::perms(0640));
 }
 
 TEST_F(TreeFileSaving, WriteProtectedFileIsNeverReplaced)
@@ -311,25 +559,6 @@ TEST(TreeFileEncoding, Windows1252FileRoundTripsByteForByte)
     EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Windows1252);
     doc.Tree.SaveToFile((dir / "cp1252.qxt").string(), doc.Nodes.GetFirstNode());
     EXPECT_EQ(ReadBytes(dir / "cp1252.qxt"), original);
-}
-
-// The root's title from a name the code page cannot hold must not move the document to UTF-8:
-// the article's bytes are written back as they were read.
-TEST(TreeFileEncoding, Windows1252FileUnderACjkNameKeepsItsBytes)
-{
-    TTempDir dir;
-    const std::string name = "\xe6\x97\xa5\xe8\xa8\x98";
-    const std::string original = H + Record("r", "0", "K\xe4se\r\n\r\n");
-    WriteBytes(dir / (name + ".qxt"), original);
-    TDoc doc;
-    doc.Tree.LoadFromFile((dir / (name + ".qxt")).string(), nullptr);
-    EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Windows1252);
-    EXPECT_EQ(Dump(doc.Tree), "?? [K\xe4se\\r\\n]\n");
-    doc.Tree.LoadFromFile((dir / (name + ".qxt")).string(), doc.Nodes.GetFirstNode());
-    EXPECT_EQ(doc.Nodes.GetFirstNode()->getFirstChild()->Text(), "??");
-    doc.Tree.SaveToFile((dir / "out.qxt").string(), doc.Nodes.GetFirstNode());
-    EXPECT_EQ(ReadBytes(dir / "out.qxt"),
-        H + Record("??", "0", "K\xe4se\r\n\r\n") + Record("??", "1", "K\xe4se\r\n\r\n"));
 }
 
 TEST(TreeFileEncoding, Utf8FileIsUtf8AndImportsKeepTheDocumentEncoding)

@@ -75,7 +75,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* root = fixture.Node("garden");
         TTreeNode* tulips = fixture.Node("garden/Tulips");
 
@@ -101,7 +101,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         for (const char c : { 'a', 'b', 'c', 'd' })
             QCoreApplication::postEvent(window.Article,
@@ -115,7 +115,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* root = fixture.Node("garden");
         TTreeNode* tulips = fixture.Node("garden/Tulips");
         QWidget* viewport = window.VisualTree->viewport();
@@ -137,7 +137,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* root = fixture.Node("garden");
         TTreeNode* pruning = fixture.Node("garden/Roses/Pruning");
 
@@ -176,7 +176,7 @@ private slots:
         QFETCH(bool, treeModified);
         TArticleFixture fixture(document);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* root = window.Nodes.GetFirstNode();
         const QByteArray before = fixture.Stored(root);
 
@@ -195,7 +195,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* tulips = fixture.Node("garden/Tulips");
         window.ViewState().Select(tulips);
         window.Article->selectAll();
@@ -211,7 +211,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         window.ViewState().Select(fixture.Node("garden/Roses/Pruning"));
         window.Article->selectAll();
@@ -229,7 +229,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         fixture.ClickNode(roses);
         QCOMPARE(window.TabsArticles->tabText(0), QStringLiteral("Roses"));
@@ -257,7 +257,7 @@ private slots:
         QFETCH(QString, hint);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Tulips"));
         QMouseEvent first(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
             Qt::NoButton, Qt::NoModifier);
@@ -275,7 +275,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QCOMPARE(article.MaxLength(), 1'000'000);
 
@@ -314,7 +314,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         const QString text = LongText(1'000'050);
         window.Tree->StoreArticleText(roses, QString(text).replace("\n", "\r\n").toStdString());
@@ -337,7 +337,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         fixture.SetArticle(LongText(999'998));
         MoveCaretToEnd(article);
@@ -360,7 +360,7 @@ private slots:
                                     "b\r\n<end node> 5P9i0s8y19Z\r\n";
         TArticleFixture fixture(document);
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         MoveCaretToEnd(*window.Article);
         QTest::keyClick(window.Article, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(window.Article, "c");
@@ -376,7 +376,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* root = window.Nodes.GetFirstNode();
         TTreeNode* child = root->getFirstChild();
         QObject::connect(
@@ -401,7 +401,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* root = window.Nodes.GetFirstNode();
         TTreeNode* child = root->getFirstChild();
         QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Windows1252);
@@ -449,7 +449,7 @@ private slots:
         QFETCH(QString, store);
         TArticleFixture fixture(Fixture("cp1252.qxt"), QStringLiteral("cp1252.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* child = window.Nodes.GetFirstNode()->getFirstChild();
         MoveCaretToEnd(*window.Article);
         Type(*window.Article, QStringLiteral("\u2192"));

@@ -110,12 +110,14 @@ private slots:
         QFETCH(bool, marks);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         if (answer != int(TDialogAnswer::Cancel))
             fixture.Dialogs.Answers << TDialogAnswer(answer);
 
-        // As the user runs them: the toolbar's buttons.
+        // As the user runs them: the toolbar's buttons, as the refresh tick has set them for the
+        // focused editor (Copy is enabled only then).
+        window.TimerUITimer();
         const std::map<QString, QAction*> buttons { { "copy", window.ButtonCopy },
             { "cut", window.ButtonCut }, { "delete", window.ButtonDelete } };
         buttons.at(command)->trigger();
@@ -132,7 +134,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("[]"), 1, 0);
         Clipboard().setText(QStringLiteral("a\fb\tc\r\nd\x1b\x7f\u00e9"));
         window.Action("PopupArticlePaste")->trigger();
@@ -148,7 +150,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(QStringLiteral("x\vy"));
         window.Article->paste();
@@ -192,7 +194,7 @@ private slots:
         QFETCH(bool, warned);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(clipboard);
         window.PopupArticlePasteClick();
@@ -240,7 +242,7 @@ private slots:
         QFETCH(QString, textAfter);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
         QCOMPARE(window.Article->Text(), textAfter);
@@ -254,7 +256,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* tulips = fixture.Node("garden/Tulips");
         TTreeNode* roses = fixture.Node("garden/Roses");
         fixture.ClickNode(tulips);
@@ -310,7 +312,7 @@ private slots:
         QFETCH(bool, acts);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
         QCOMPARE(window.Article->Text(), textAfter);
@@ -322,7 +324,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         const QString format = LongTimeFormat();
         QVERIFY(!format.contains(QLatin1Char('t')));
         const QDate today = QDate::currentDate();
@@ -350,7 +352,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QStringList lines;
         for (int i = 0; i < 400; ++i)
@@ -385,7 +387,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTest::keyClicks(window.Article, "abc");
         window.ArticleModified = false;
         window.Action("PopupArticleUndo")->trigger();
@@ -412,7 +414,7 @@ private slots:
         QFETCH(bool, pasted);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
         window.PopupMenuAutomaticPaste->trigger();
@@ -455,7 +457,7 @@ private slots:
         QFETCH(QString, textAfter);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         window.TimerUITimer();
         fixture.SetArticle(QString());
@@ -481,7 +483,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
         window.PopupMenuAutomaticPaste->trigger();
@@ -505,7 +507,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.SetReadOnlyMode(true);
         for (const char* name : { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste",
                  "PopupArticleDelete", "PopupMenuAutomaticPaste", "PopupArticleInsert",

@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolBar>
 
 namespace {
 
@@ -139,7 +140,7 @@ private slots:
         QFETCH(bool, allowTabs);
         QFETCH(bool, marks);
         QFETCH(bool, consumed);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         if (window.Action("MenuArticleAllowTabs")->isChecked() != allowTabs)
             window.MenuArticleAllowTabsClick();
         window.ArticleModified = false;
@@ -161,7 +162,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTest::keyClick(window.Article, Qt::Key_0);
         QCOMPARE(window.Article->Text(), QStringLiteral("0Plan for spring\n"));
         QVERIFY(window.ArticleModified);
@@ -208,11 +209,15 @@ private slots:
         QFETCH(QStringList, seen);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("ab cd  "), 3, 2);
         if (key == Qt::Key_Delete)
             window.Article->setTextCursor(QTextCursor(window.Article->document()));
         fixture.Dialogs.Answers << TDialogAnswer::No;
+        // With the toolbars shown, as the user has them: a button that is its item's action must
+        // not take the key a second time.
+        window.TimerUITimer();
+        QVERIFY(window.ToolbarArticleEdit->isVisible());
         QTest::keyClick(window.Article, Qt::Key(key), modifiers);
         QString text = window.Article->Text();
         // The time of day differs; its form does not.
@@ -220,6 +225,35 @@ private slots:
             text.replace(QRegularExpression(QStringLiteral("\\d")), QStringLiteral("0"));
         QCOMPARE(text, textAfter);
         QCOMPARE(fixture.Dialogs.Seen, seen);
+    }
+
+    // The editor's keys belong to the editor: with the tree focused they run the tree's commands
+    // or nothing, even though the toolbar shows the article's buttons.
+    void articleKeysDoNothingInTheTree_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Mods>("modifiers");
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << Mods(Qt::ControlModifier);
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Mods(Qt::ControlModifier);
+    }
+
+    void articleKeysDoNothingInTheTree()
+    {
+        QFETCH(int, key);
+        QFETCH(Mods, modifiers);
+        TArticleFixture fixture(Fixture("garden.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = fixture.Form();
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        vornell::TTreeNode* tulips = fixture.Node(QStringLiteral("garden/Tulips"));
+        fixture.ClickNode(tulips);
+        QTRY_VERIFY(window.VisualTree->hasFocus());
+        window.TimerUITimer();
+        QVERIFY(window.ToolbarArticleEdit->isVisible());
+        const QString before = window.Article->Text();
+        QTest::keyClick(window.VisualTree, Qt::Key(key), modifiers);
+        QCOMPARE(window.Article->Text(), before);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
     }
 
     void tabAndCtrlTab_data()
@@ -242,7 +276,7 @@ private slots:
         QFETCH(bool, toTree);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         if (!allowTabs)
             window.Action("MenuArticleAllowTabs")->trigger();
         QCOMPARE(window.Action("MenuArticleAllowTabs")->isChecked(), allowTabs);
@@ -262,7 +296,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTest::keyClick(window.Article, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(window.PopupArticle->isVisible());
         QCOMPARE(window.PopupArticle->pos(), window.Article->mapToGlobal(QPoint(50, 100)));
@@ -298,7 +332,7 @@ private slots:
         QFETCH(bool, menu);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QWidget* viewport = window.Article->viewport();
         const QPoint point(30, 40);
         QTest::mouseClick(viewport, button, modifiers, point);
@@ -312,7 +346,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         // A stand-in whose effect shows that the handler of that name ran.
         window.SetCommand(window.Item("Hyperlink1"), &TFormMain::ArticlePopupSelectAllClick);
         QVERIFY(!window.Article->textCursor().hasSelection());
@@ -326,7 +360,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(ManyLines(200), 30, 0);
         QScrollBar* bar = window.Article->verticalScrollBar();
         bar->setValue(20);
@@ -343,7 +377,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QGuiApplication::clipboard()->setText(QStringLiteral("a\fb\x01"));
         QTest::keyClick(window.Article, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(window.Article->Text(), QStringLiteral("a b Plan for spring\n"));
@@ -355,7 +389,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QCOMPARE(article.lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(article.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -379,7 +413,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QTextDocument& document = *article.document();
         const auto layOut = [&](int number) {
@@ -429,7 +463,7 @@ private slots:
 
 private:
     // One window for the rows of the key rule: each row only sets flags.
-    TFormMain& Window()
+    TFormMainUnderTest& Window()
     {
         if (!Shared) {
             Shared = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));

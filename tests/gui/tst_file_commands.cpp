@@ -19,7 +19,7 @@ const QString kOpenQuestion = "confirm: Save the current file\rbefore opening a 
 const QString kGarden = "0 Garden|1 Roses|2 Pruning|1 Tulips";
 
 // Marks the document as the user's edits would.
-void Modify(TFormMain& window)
+void Modify(TFormMainUnderTest& window)
 {
     window.Nodes.SetText(window.Nodes.GetFirstNode(), "Changed");
     window.TreeModified = true;
@@ -82,7 +82,7 @@ private slots:
         QFETCH(bool, expectedSaved);
         TWindowFixture fixture(named ? QStringList { Garden } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         if (!named)
             window.Tree->LoadFromFile(Garden.toStdString(), nullptr);
         Modify(window);
@@ -102,7 +102,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.MenuCloseClick();
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
         QCOMPARE(TreeOutline(window.Nodes), QStringLiteral("0 <new file>"));
@@ -119,7 +119,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.Tree->AddChildNode(nullptr, "<new file>", false);
         window.MenuSaveOnExit->setChecked(true);
         fixture.Dialogs.Answers << TDialogAnswer::No;
@@ -131,7 +131,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.windowTitle(), "QX-Vornell:  " + Garden);
 
         const QString other = WriteFile(Files.filePath("other.qxt"), Fixture("garden.qxt"));
@@ -158,7 +158,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         const QByteArray bytes = "<qx-Vornell version 0.9>\r\n<node>\r\nTop\r\n0\r\n"
                                  "<end node> 5P9i0s8y19Z\r\n<node>\r\nKept\r\n1\r\n"
                                  "<end node> 5P9i0s8y19Z\r\n<node>\r\nLost\r\n2extra\r\n"
@@ -188,7 +188,7 @@ private slots:
         WriteFile(backups + "/notes.001.qxt", "x");
         TWindowFixture fixture({ notes });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.BackupDir = backups;
         Modify(window);
         const QString chosen = Files.filePath("elsewhere/backup.qxt");
@@ -212,7 +212,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.MenuBackupToClick();
         window.MenuSaveAsClick();
         QCOMPARE(fixture.Dialogs.Seen,
@@ -224,7 +224,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         Modify(window);
         QFile::setPermissions(Garden, QFile::ReadOwner | QFile::ReadGroup);
         window.Action("MenuSave")->trigger();
@@ -239,7 +239,7 @@ private slots:
         QFile::setPermissions(Garden, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         fixture.Dialogs.FileNames << Garden;
         window.MenuOpenClick();
         QFile::setPermissions(Garden, QFile::ReadOwner | QFile::WriteOwner);
@@ -261,7 +261,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QStringList opened;
         for (int i = 1; i <= 10; ++i) {
             opened << WriteFile(
@@ -282,7 +282,7 @@ private slots:
         const QString gone = Files.filePath("gone.qxt");
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.RecentFiles->Files = QStringList { gone, other };
         window.RecentFiles->BuildMenu(*window.ReopenMenu());
 
@@ -303,7 +303,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         vornell::TTreeNode* roses = window.Nodes.GetFirstNode()->getFirstChild();
         window.ViewState().Select(roses);
         const QString imported = WriteFile(Files.filePath("in/shed.qxt"), Fixture("garden.qxt"));
@@ -354,7 +354,7 @@ private slots:
         QFETCH(bool, checkedAfter);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.MenuSaveOnExit->setChecked(checkedBefore);
         if (answer >= 0)
             fixture.Dialogs.Answers << TDialogAnswer(answer);
@@ -371,7 +371,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         Modify(window);
         fixture.Dialogs.Answers << TDialogAnswer::Cancel << TDialogAnswer::Yes;
         QVERIFY(!window.QueryEndSession(true));

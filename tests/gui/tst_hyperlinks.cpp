@@ -106,7 +106,7 @@ private slots:
         QFETCH(QStringList, seen);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.ClickNode(fixture.Node("garden/Tulips"));
         window.Article->setFocus();
         fixture.SetArticle(text, caret);
@@ -129,7 +129,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         window.ViewState().Collapse(roses, false);
         fixture.ClickNode(fixture.Node("garden/Tulips"));
@@ -150,7 +150,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* pruning = fixture.Node("garden/Roses/Pruning");
         window.ViewState().Select(pruning);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -177,7 +177,7 @@ private slots:
         const QString file = WriteFile(folder + QStringLiteral("/Plan; $HOME & `x`.TXT"), "x");
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TRecordingStarter starter;
         window.CommandStarter = &starter;
 
@@ -205,7 +205,7 @@ private slots:
             = WriteFile(base + QString(251 - 19 - base.size() - 4, QLatin1Char('n')) + ".txt", "x");
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TRecordingStarter starter;
         window.CommandStarter = &starter;
         fixture.SetArticle(QStringLiteral("\"file://") + file + QLatin1Char('"'), 120);
@@ -220,7 +220,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.ClickNode(fixture.Node("garden/Tulips"));
         window.Article->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));

@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <unistd.h>
 
 using vornell::TTreeNode;
 
@@ -27,14 +30,14 @@ const QStringList kArticleHtml { "&File", "&Export", "&Article", "As &HTML file"
 const QStringList kSubtreeText { "&File", "&Export", "Sub&tree", "As &text file" };
 const QStringList kSubtreeHtml { "&File", "&Export", "Sub&tree", "As &HTML" };
 
-void Run(TFormMain& window, const QStringList& captions)
+void Run(TFormMainUnderTest& window, const QStringList& captions)
 {
     QAction* item = window.MainMenuItem(captions);
     QVERIFY2(item, qPrintable(captions.join(QLatin1Char('>'))));
     item->trigger();
 }
 
-void RunStatistics(TFormMain& window)
+void RunStatistics(TFormMainUnderTest& window)
 {
     for (QAction* item : window.PopupTree->actions())
         if (item->text() == QStringLiteral("Subtree Statistics"))
@@ -56,13 +59,12 @@ private slots:
     }
 
     void init() { ResetSettings(); }
-    void cleanup() { vornell::TSafeFileWriter::InjectFailureAfter(-1, 0); }
 
     void refusalsWithoutASelectedNode()
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(nullptr);
         for (const QStringList& item : { kImportCsv, kSubtreeText, kSubtreeHtml })
             Run(window, item);
@@ -108,7 +110,7 @@ private slots:
         QFETCH(bool, slash);
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         const QString folder = QFileInfo(fixture.FilePath()).path();
         QTemporaryDir other;
@@ -134,7 +136,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         window.ViewState().Select(roses);
         QTest::keyClicks(window.Article, "  a<b");
@@ -171,11 +173,21 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         QTemporaryDir out;
         const QString target = WriteFile(out.filePath("old.text"), "kept");
         fixture.Dialogs.FileNames = { target, target };
-        vornell::TSafeFileWriter::InjectFailureAfter(10, ENOSPC);
+        // Every write fails once ten bytes went out.
+        auto written = std::make_shared<std::size_t>(0);
+        window.Tree->FileCalls.Write = [written](int fd, const void* data, std::size_t count) {
+            if (*written >= 10) {
+                errno = ENOSPC;
+                return ssize_t(-1);
+            }
+            const ssize_t put = ::write(fd, data, std::min<std::size_t>(count, 10 - *written));
+            *written += put > 0 ? static_cast<std::size_t>(put) : 0;
+            return put;
+        };
         Run(window, kSubtreeText);
         Run(window, kArticleText);
         QCOMPARE(fixture.Dialogs.Seen,
@@ -190,7 +202,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Tulips"));
         QTemporaryDir in;
         const QString csv
@@ -218,7 +230,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         QTemporaryDir in;
         const QStringList files { WriteFile(in.filePath("b.txt"), "one\ntwo\x1a"),
@@ -252,7 +264,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("keep REPLACE end"), 5, 7);
         QTemporaryDir in;
         fixture.Dialogs.FileNames = { WriteFile(in.filePath("in.txt"), "a\x1a\nb\r\n"),
@@ -277,7 +289,7 @@ private slots:
     {
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         QTest::keyClicks(window.Article, "typed");
         RunStatistics(window);

@@ -81,7 +81,7 @@ QString ShownText(const QString& text)
 const QStringList kToolbarNames
     = { "ToolbarFile", "ToolbarArticleEdit", "ToolbarTreeEdit", "ToolbarView", "ToolbarSearch" };
 
-QStringList ShownToolbars(const TFormMain& window)
+QStringList ShownToolbars(const TFormMainUnderTest& window)
 {
     QStringList shown;
     for (const QString& name : kToolbarNames)
@@ -91,7 +91,7 @@ QStringList ShownToolbars(const TFormMain& window)
 }
 
 // What the refresh tick governs, as one comparable text.
-QString ViewState(const TFormMain& window)
+QString ViewState(const TFormMainUnderTest& window)
 {
     QStringList state { ShownToolbars(window).join(QLatin1Char(',')) };
     for (const QAction* mirror : window.PopupToolbars->actions())
@@ -107,7 +107,7 @@ QString ViewState(const TFormMain& window)
     return state.join(QLatin1Char('|'));
 }
 
-bool Activate(TFormMain& window)
+bool Activate(TFormMainUnderTest& window)
 {
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
@@ -168,7 +168,7 @@ private slots:
     void defaultLayout()
     {
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.size(), QSize(563, 423));
         QVERIFY(fixture.Start());
         window.TimerUI->stop();
@@ -190,7 +190,7 @@ private slots:
         QList<int> lefts;
         for (const QString& name : kToolbarNames) {
             QToolBar* bar = window.findChild<QToolBar*>(name);
-            QCOMPARE(window.toolBarArea(bar), TFormMain::Dock971);
+            QCOMPARE(window.toolBarArea(bar), TFormMainUnderTest::Dock971);
             if (name == QLatin1String("ToolbarSearch"))
                 break;
             QVERIFY(!bar->isWindow());
@@ -265,7 +265,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QStringList, expected);
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QList<QAction*> actions;
         if (menu.isEmpty())
             actions = window.menuBar()->actions();
@@ -279,7 +279,7 @@ private slots:
     void hintsAndToolbarsAsStated()
     {
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.Action("MenuVornellFont")->toolTip(),
             QStringLiteral("Font settings for the search window and the article title"));
         const std::pair<QToolBar*, QStringList> toolbars[] = {
@@ -302,12 +302,105 @@ private slots:
         }
     }
 
+    // At the design size the four docked toolbars show every button in one row, each with an
+    // icon also where the desktop has no icon theme.
+    void toolbarsFitInOneRowWithIcons()
+    {
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({});
+        QIcon::setThemeName(QString());
+        TWindowFixture fixture;
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(theme);
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        window.TimerUI->stop();
+        window.TimerUITimer();
+        for (QToolBar* bar : { window.ToolbarFile, window.ToolbarArticleEdit,
+                 window.ToolbarTreeEdit, window.ToolbarView, window.ToolbarSearch }) {
+            QVERIFY(!bar->isHidden() || bar == window.ToolbarSearch);
+            if (bar != window.ToolbarSearch)
+                QCOMPARE(bar->y(), window.ToolbarFile->y());
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator() || !action->isVisible()
+                    || qobject_cast<QWidgetAction*>(action))
+                    continue;
+                const QString what = bar->objectName() + QLatin1Char(' ') + action->toolTip();
+                QVERIFY2(!action->icon().isNull(), qPrintable(what));
+                QVERIFY2(!action->icon().pixmap(16).isNull(), qPrintable(what));
+                if (bar == window.ToolbarSearch)
+                    continue;
+                const QWidget* button = bar->widgetForAction(action);
+                QVERIFY2(button && button->isVisible(), qPrintable(what));
+                QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(what));
+            }
+        }
+        QVERIFY(window.ToolbarView->geometry().right() < window.width());
+    }
+
+    // The design size is the window's outer size, frame included.
+    void designSizeIsTheOuterSize()
+    {
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        QCOMPARE(window.frameGeometry().size(), QSize(563, 423));
+        QCOMPARE(TFormMainUnderTest::DesignSize, QSize(563, 423));
+        // A size the user gives the window stands.
+        window.resize(500, 400);
+        window.move(window.pos() + QPoint(10, 10));
+        QCOMPARE(window.size(), QSize(500, 400));
+    }
+
+    // The floating search toolbar opens beside the window's top edge, never over the panes.
+    void floatingSearchToolbarOpensBesideTheWindow_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << QRect(0, 0, 300, 300) << "right";
+        QTest::newRow("room above only") << QRect(0, 200, 563, 300) << "above";
+    }
+
+    void floatingSearchToolbarOpensBesideTheWindow()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(QString, side);
+        TWindowFixture fixture;
+        TFormMainUnderTest& window = *fixture.Window;
+        window.setGeometry(geometry);
+        QVERIFY(fixture.Start());
+        window.TimerUI->stop();
+        QVERIFY(window.screen()->availableGeometry().width() < 300 + 4 + 2 * 563);
+        window.MenuToolbarSearch->trigger();
+        window.TimerUITimer();
+        QToolBar* bar = window.ToolbarSearch;
+        QVERIFY(bar->isWindow());
+        QVERIFY(bar->isVisible());
+        const QRect frame = window.frameGeometry();
+        const QRect placed = bar->frameGeometry();
+        QVERIFY(!placed.intersects(frame));
+        if (side == QLatin1String("right")) {
+            QVERIFY(placed.left() > frame.right());
+            QCOMPARE(placed.top(), frame.top());
+        } else {
+            QVERIFY(placed.bottom() < frame.top());
+        }
+
+        // A larger program font lays the toolbar out again: the combo box stays in sight.
+        fixture.Dialogs.Fonts << QFont(window.font().family(), window.font().pointSize() * 2);
+        window.MenuVornellFont->trigger();
+        QTRY_COMPARE(bar->size(), bar->sizeHint());
+        QVERIFY(bar->rect().contains(window.ComboTextToSearch->geometry()));
+        QVERIFY(window.ComboTextToSearch->isVisible());
+    }
+
     // A button that runs its menu item's command is that item: enabled state and check mark
     // cannot differ between the two.
     void buttonsAreTheirMenuItems()
     {
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         // Each toolbar's button at that place, and the item it is.
         const std::tuple<QToolBar*, qsizetype, const char*> shared[] = {
             { window.ToolbarFile, 0, "MenuNew" },
@@ -352,7 +445,7 @@ private slots:
         QFETCH(QStringList, switched);
         QFETCH(QStringList, expected);
         TWindowFixture fixture;
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         for (const QString& item : switched)
             window.Action(item.toStdString())->toggle();
         window.show();
@@ -392,7 +485,7 @@ private slots:
         QFETCH(bool, closeBox);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QToolBar* bar = window.findChild<QToolBar*>(toolbar);
         QAction* wanted = window.Action(item.toStdString());
@@ -425,7 +518,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         window.ToolbarView->hide();
@@ -480,7 +573,7 @@ private slots:
         QFETCH(QString, control);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         QAction* trigger = dockMenuItem >= 0 ? window.PopupToolbars->actions().at(dockMenuItem)
@@ -508,7 +601,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
         window.TimerUITimer();
@@ -544,7 +637,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         QSplitterHandle* handle = window.Splitter->handle(1);
@@ -576,7 +669,7 @@ private slots:
         QFETCH(bool, withDocument);
         TWindowFixture fixture(withDocument ? QStringList { Garden } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         QCOMPARE(window.Article->isEnabled(), withDocument);
@@ -593,7 +686,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         const QString before = ViewState(window);
@@ -647,7 +740,7 @@ private slots:
         QFETCH(QString, expectedArticle);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
         QVERIFY(Focus(editorFocused ? static_cast<QWidget*>(window.Article) : window.VisualTree));
@@ -681,7 +774,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
 
@@ -732,7 +825,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         QVERIFY(Activate(window));
         QVERIFY(Focus(window.Article));
@@ -757,7 +850,7 @@ private slots:
             "<qx-Vornell version 0.9>\r\n<node>\r\nsingle\r\n0\r\nOnly text\r\n\r\n"
             "<end node> 5P9i0s8y19Z\r\n");
         TWindowFixture fixture({ path });
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         // The load comes once the window is active, as it does on a desktop.
         window.TimerStartup->stop();
         QSignalSpy started(&window, &TFormMain::StartupFinished);
@@ -793,7 +886,7 @@ private slots:
         QFETCH(bool, updates);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.MenuViewTree->trigger();
         window.TimerUITimer();
@@ -827,7 +920,7 @@ private slots:
         QFETCH(QStringList, disabled);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.Action(view.toStdString())->trigger();
         window.TimerUITimer();
@@ -855,7 +948,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.UndoFormatNode = window.Nodes.Item(1);
         window.UndoFormatLines->push_back("line");
         window.UpdateMenuStates();
@@ -893,7 +986,7 @@ private slots:
         QFETCH(QStringList, changed);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         const QLabel* label = window.ToolbarSearch->findChild<QLabel*>();
         const auto appearance = [&] {
             return std::map<QString, QString> {
@@ -939,7 +1032,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(Activate(window));
         const auto tipOverRoot = [&] {
             QToolTip::hideText();
@@ -978,7 +1071,7 @@ private slots:
         QFETCH(QString, title);
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(Activate(window));
         vornell::TTreeNode* roses = window.Nodes.Item(1);
         window.Nodes.SetText(roses, title.toStdString());
@@ -1010,7 +1103,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.ShowStatus(QStringLiteral("Saving file"), QStringLiteral("garden.qxt"));
         // What a screen reader reads from the bar.
         QCOMPARE(QAccessible::queryAccessibleInterface(window.StatusPanel)->text(QAccessible::Name),
@@ -1038,7 +1131,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.TimerUI->stop();
         window.TimerUITimer();
         const QPoint onDock

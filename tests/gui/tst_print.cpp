@@ -27,7 +27,7 @@ QSettings Stored()
         QStringLiteral("Vornell"));
 }
 
-QAction* PrintButton(const TFormMain& window)
+QAction* PrintButton(const TFormMainUnderTest& window)
 {
     for (QAction* action : window.ToolbarFile->actions())
         if (action->toolTip() == QLatin1String("Print"))
@@ -36,7 +36,7 @@ QAction* PrintButton(const TFormMain& window)
 }
 
 // The menu item or button that runs a print command, by a short name.
-QAction* Command(const TFormMain& window, const QString& name)
+QAction* Command(const TFormMainUnderTest& window, const QString& name)
 {
     if (name == QLatin1String("article"))
         return window.MainMenuItem({ "&File", "&Print", "&Article" });
@@ -295,7 +295,7 @@ private slots:
     }
 
 private:
-    TFormMain& Form() const { return Session->Form(); }
+    TFormMainUnderTest& Form() const { return Session->Form(); }
     static QByteArray Garden() { return Fixture(QStringLiteral("garden.qxt")); }
     void PrintToPdf() const
     {

@@ -50,7 +50,7 @@ QSize ScreenSize()
 }
 
 // The check marks the user sees, by item name.
-QString Checks(TFormMain& window, const QStringList& names)
+QString Checks(TFormMainUnderTest& window, const QStringList& names)
 {
     QStringList marks;
     for (const QString& name : names)
@@ -77,7 +77,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(Checks(window,
                      { "MenuToolbarFile", "MenuToolbarArticleEdit", "MenuToolbarTreeEdit",
                          "MenuToolbarView", "MenuToolbarSearch", "MenuSearchSubtreeNodeTitles",
@@ -104,7 +104,7 @@ private slots:
         {
             TWindowFixture fixture;
             QVERIFY(fixture.Start());
-            TFormMain& window = *fixture.Window;
+            TFormMainUnderTest& window = *fixture.Window;
             fixture.Dialogs.Fonts = { treeFont, articleFont, windowFont };
             fixture.Dialogs.Colors = { QColor(10, 20, 30), QColor(200, 210, 220) };
             window.MenuTreeFontClick();
@@ -135,7 +135,7 @@ private slots:
 
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(Checks(window, checks), written);
         QCOMPARE(window.VisualTree->font().family(), treeFont.family());
         QCOMPARE(window.VisualTree->font().pointSize(), 13);
@@ -252,7 +252,7 @@ private slots:
         StoreValue(SettingsKey::FilesList, "BackupDir", "/srv/backups");
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(window.VisualTree->font().pointSize() != 17);
         QVERIFY(window.Article->font().pointSize() != 19);
         QCOMPARE(window.BackupDir, QString());

@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, expected);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.Action("MenuMinimizetoTray")->setChecked(checkedBefore);
         window.MenuMinimizetoTrayClick();
         QCOMPARE(window.Action("MenuMinimizetoTray")->isChecked(), !checkedBefore);
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(ReadTrayOption());
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         // The offscreen platform has no system tray: the icon never shows.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         QVERIFY(!window.Tray->Shown());
@@ -160,7 +160,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         vornell::TTreeNode* root = window.Tree->AddChildNode(nullptr, "Root", false);
         vornell::TTreeNode* deep = window.Tree->AddChildNode(
             window.Tree->AddChildNode(root, "Child", false), "Deep", false);
@@ -178,7 +178,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(window.Action("MenuIMEModeAutomatic")->isChecked());
         window.MenuIMEModeClick(window.Action("MenuIMEModeSingleAlpha"));
         QVERIFY(window.Action("MenuIMEModeSingleAlpha")->isChecked());

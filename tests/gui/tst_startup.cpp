@@ -41,7 +41,7 @@ void Store(const QString& group, const QString& name, const QVariant& value)
     settings.sync();
 }
 
-QString SelectedPath(TFormMain& window)
+QString SelectedPath(TFormMainUnderTest& window)
 {
     return QString::fromStdString(window.Tree->GetNodePath(window.ViewState().Selected()));
 }
@@ -82,7 +82,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.Nodes.Count(), std::size_t(0));
         QCOMPARE(window.windowTitle(), QStringLiteral("Vornell"));
         QCOMPARE(TFormMain::ApplicationTitle(), QStringLiteral("Vornell"));
@@ -99,7 +99,7 @@ private slots:
             Files.filePath(QStringLiteral("my notes/garden plan.qxt")), Fixture("garden.qxt"));
         TWindowFixture fixture(path.split(QLatin1Char(' ')));
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(
             TreeOutline(window.Nodes), QStringLiteral("0 garden plan|1 Roses|2 Pruning|1 Tulips"));
         QCOMPARE(SelectedPath(window), QStringLiteral("garden plan"));
@@ -162,7 +162,7 @@ private slots:
         Store(SettingsKey::Tree, "SelectedNode", selectedNode);
         TWindowFixture fixture(parameters);
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.CurrentFileName, expectedFile);
         QCOMPARE(TreeOutline(window.Nodes), expectedOutline);
         QCOMPARE(SelectedPath(window), expectedSelection);
@@ -197,7 +197,7 @@ private slots:
         Store(SettingsKey::FilesList, "LastFile", onCommandLine ? QString() : damaged);
         TWindowFixture fixture(onCommandLine ? QStringList { damaged } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         const QString reason = QStringLiteral("Could not read ") + damaged
             + QStringLiteral(": Invalid numeric input  ");
         QCOMPARE(window.StatusText(), reason);
@@ -242,7 +242,7 @@ private slots:
         const char* const argv[] = { "vornell", path.c_str() };
         TWindowFixture fixture(CommandLineParameters(2, argv));
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(FileSystemName(window.CurrentFileName), path);
         QCOMPARE(TreeOutline(window.Nodes),
             QStringLiteral("0 ") + rootTitle + QStringLiteral("|1 Roses|2 Pruning|1 Tulips"));
@@ -284,7 +284,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("close.qxt"), Fixture("garden.qxt"));
         TWindowFixture fixture(withDocument ? QStringList { path } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         if (withDocument)
             window.ViewState().Select(window.Nodes.Item(3));
         QSignalSpy closed(&window, &TFormMain::Closed);
@@ -309,7 +309,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("input.qxt"), Fixture("garden.qxt"));
         TWindowFixture fixture({ path });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.Article->setFocus();
@@ -347,7 +347,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("loading.qxt"), Fixture("garden.qxt"));
         Store(SettingsKey::FilesList, "LastFile", path);
         TWindowFixture fixture(onCommandLine ? QStringList { path } : QStringList());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QObject::connect(
             &window, &TFormMain::StatusTextChanged, &window, [&window](const QString& text) {
                 if (text == QStringLiteral("Loading file  "))
@@ -421,7 +421,7 @@ private slots:
         QFile::remove(chosen);
         TWindowFixture fixture(named ? QStringList { path } : QStringList());
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         if (!named)
             window.Tree->AddChildNode(nullptr, "<new file>", false);
         vornell::TTreeNode* changed = window.Nodes.GetFirstNode();

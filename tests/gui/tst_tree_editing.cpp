@@ -50,7 +50,7 @@ const QStringList kNotes = { "0 notes", "1 a", "2 a1", "2 a2", "1 b", "1 c", "2 
 const QString kNotesOutline = QStringLiteral("notes(a(a1,a2),b,c(c1))");
 
 // "notes(a(a1,a2),b)": titles with their children in brackets.
-QString Outline(const TFormMain& window, const TTreeNode* parent = nullptr)
+QString Outline(const TFormMainUnderTest& window, const TTreeNode* parent = nullptr)
 {
     QStringList items;
     const std::size_t count = parent ? parent->Count() : window.Nodes.TopCount();
@@ -90,7 +90,7 @@ private slots:
     // selected in a focused tree.
     void init()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.VisualTree->setFocus();
         window.SetReadOnlyMode(false);
         // Opening clears only the first top-level node's subtree.
@@ -192,7 +192,7 @@ private slots:
         QFETCH(QString, selectedAfter);
         QFETCH(QStringList, seen);
         QFETCH(bool, editing);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.ViewState().Select(Node(selected));
         QTest::keyClick(window.VisualTree, Qt::Key(key), modifiers);
         QCOMPARE(Outline(window), expected);
@@ -221,7 +221,7 @@ private slots:
     void deleteAsksAndDiscardsThePendingEdits()
     {
         QFETCH(TDialogAnswer, answer);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         // Edits typed into b's article, not stored yet.
         Shared->SetArticle(QStringLiteral("edited, not stored"));
         window.ArticleModified = true;
@@ -248,7 +248,7 @@ private slots:
 
     void deletingTheOnlyNodeLeavesAnEmptyTree()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.Tree->ClearTree();
         window.PopupTreeAddNodeClick();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -272,7 +272,7 @@ private slots:
     void addingIntoAnEmptyTreeMakesTheRoot()
     {
         QFETCH(QString, command);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.Tree->ClearTree();
         window.TreeModified = false;
         Run(command);
@@ -285,7 +285,7 @@ private slots:
 
     void addChildOpensACollapsedNode()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TTreeNode* c = Node("notes/c");
         window.ViewState().Select(c);
         QVERIFY(!window.ViewState().IsExpanded(c));
@@ -307,7 +307,7 @@ private slots:
 
     void renameInPlace()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.PopupTreeEditClick();
         QVERIFY(window.ViewState().IsEditing());
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -340,7 +340,7 @@ private slots:
 
     void copyTitle()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         window.ViewState().Select(nullptr);
         window.PopupTreeCopyClick();
@@ -368,7 +368,7 @@ private slots:
     {
         QFETCH(QString, clipboard);
         QFETCH(QString, title);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         QGuiApplication::clipboard()->setText(clipboard);
         window.Fromclipboard1Click();
         QCOMPARE(QString::fromStdString(Node("notes")->Child(1)->Text()), title);
@@ -378,7 +378,7 @@ private slots:
 
     void titleFromTheClock()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         const QString today = ShortDateText(QDate::currentDate());
         window.MenuTreeInsertDateClick();
@@ -428,7 +428,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, selected);
         QFETCH(QString, message);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         if (selected == QLatin1String("-"))
             window.Tree->ClearTree();
         else
@@ -442,7 +442,7 @@ private slots:
 
     void bulkMoves()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.ViewState().Select(Node("notes/a"));
         window.Movesiblingsright1Click();
         QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2,b,c(c1)))"));
@@ -528,7 +528,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, expected);
         QFETCH(QString, selectedAfter);
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TTreeNode* a = Node("notes/a");
         window.ViewState().Expand(a, false);
         window.ViewState().Select(Node(dragged));
@@ -564,7 +564,7 @@ private slots:
 
     void pressOnEmptySpaceSelectsNothing()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TVisualTree& tree = *window.VisualTree;
         QTest::mouseClick(
             tree.viewport(), Qt::LeftButton, {}, QPoint(5, tree.viewport()->height() - 5));
@@ -578,7 +578,7 @@ private slots:
 
     void dragOverScrollsNearTheEdges()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.Tree->ClearTree();
         TTreeNode* root = window.Tree->AddChildNode(nullptr, "root", false);
         for (int i = 0; i < 200; ++i)
@@ -601,7 +601,7 @@ private slots:
 
     void sortByTheLocaleCaseSensitive()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TTreeNode* b = Node("notes/b");
         for (const char* title : { "beta", "Beta", "alpha", "Alpha", "b\xc3\xa9ta", "Zulu" })
             window.Tree->AddChildNode(b, title, false);
@@ -626,7 +626,7 @@ private slots:
 
     void sortTheWholeTree()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.Tree->AddChildNode(Node("notes/a"), "a0", false);
         window.Tree->AddChildNode(nullptr, "second", false);
         window.Tree->AddChildNode(nullptr, "First", false);
@@ -662,7 +662,7 @@ private slots:
 
     void expandAndCollapse()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TTreeNode* root = Node("notes");
         TTreeNode* a = Node("notes/a");
         TTreeNode* c = Node("notes/c");
@@ -693,7 +693,7 @@ private slots:
     // focus and what is open.
     void theViewKeepsItsState()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TTreeNode* a = Node("notes/a");
         TTreeNode* c = Node("notes/c");
         window.ViewState().Expand(a, false);
@@ -724,7 +724,7 @@ private slots:
 
     void ctrlTabGoesToTheArticleWhenTabsAreAllowed()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         QAction* allowTabs = window.Action("MenuArticleAllowTabs");
         QVERIFY(allowTabs->isChecked());
         allowTabs->setChecked(false);
@@ -741,7 +741,7 @@ private slots:
 
     void shiftF10OpensTheMenuAtTheNode()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         TTreeNode* c = Node("notes/c");
         window.ViewState().Select(c);
         QTest::keyClick(window.VisualTree, Qt::Key_F10, Qt::ShiftModifier);
@@ -761,7 +761,7 @@ private slots:
 
     void readOnlyModeChangesNothing()
     {
-        TFormMain& window = Window();
+        TFormMainUnderTest& window = Window();
         window.SetReadOnlyMode(true);
         for (const char* name :
             { "PopupInsertNode", "PopupDeleteNode", "PopupTreeEdit", "PopupPasteNodeName",
@@ -817,7 +817,7 @@ private:
         (Window().*(found->second))();
     }
 
-    TFormMain& Window() const { return Shared->Form(); }
+    TFormMainUnderTest& Window() const { return Shared->Form(); }
     TTreeNode* Node(const QString& path) const { return Shared->Node(path); }
 
     QTemporaryDir SettingsFolder;

@@ -14,7 +14,7 @@ using vornell::TTreeNode;
 
 namespace {
 
-TTreeNode* Node(TFormMain& window, const char* path)
+TTreeNode* Node(TFormMainUnderTest& window, const char* path)
 {
     return window.Tree->FindNodeByPath(nullptr, path);
 }
@@ -39,7 +39,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         TTreeNode* tulips = Node(window, "garden/tulips");
         window.ViewState().Select(tulips);
         QCOMPARE(window.ArticleNode, tulips);
@@ -70,7 +70,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.ViewState().Select(Node(window, "garden/roses/pruning"));
         window.Article->setPlainText(QStringLiteral("edits of a node about to go"));
         window.ArticleModified = true;
@@ -91,7 +91,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         TTreeNode* roses = Node(window, "garden/roses");
         TTreeNode* pruning = Node(window, "garden/roses/pruning");
         window.ViewState().Select(pruning);
@@ -135,7 +135,7 @@ private slots:
     {
         TWindowFixture fixture({ Garden });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         window.Nodes.BeginUpdate();
         TTreeNode* added = window.Nodes.AddChild(window.Nodes.GetFirstNode(), "Added");
         window.ViewState().Select(added);
@@ -151,7 +151,7 @@ private slots:
     {
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         constexpr int kLevels = 1'000'000;
         window.Nodes.BeginUpdate();
         TTreeNode* root = window.Nodes.AddChild(nullptr, "root");
@@ -180,7 +180,7 @@ private slots:
         const QString path = WriteFile(Files.filePath("cp1252.qxt"), Fixture("cp1252.qxt"));
         TWindowFixture fixture({ path });
         QVERIFY(fixture.Start());
-        TFormMain& window = *fixture.Window;
+        TFormMainUnderTest& window = *fixture.Window;
         QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Windows1252);
         QCOMPARE(window.Article->toPlainText(),
             QStringLiteral("R\u00e9sum\u00e9 \u20ac \u201c \u0178 \u0081\n"));

@@ -25,7 +25,7 @@ public:
 
     // Starts the window, activates it and gives the editor the focus.
     bool Start();
-    TFormMain& Form() const { return *Window; }
+    TFormMainUnderTest& Form() const { return *Window; }
     QString FilePath() const { return Path; }
 
     // The node whose path of titles is path ("garden/Roses"); none when there is none.

@@ -73,7 +73,7 @@ QString TreeOutline(const vornell::TTreeNodes& nodes)
 TWindowFixture::TWindowFixture(QStringList parameters)
     : Registry(std::make_unique<TQXRegistry>())
 {
-    Window = std::make_unique<TFormMain>(Dialogs, *Registry, std::move(parameters));
+    Window = std::make_unique<TFormMainUnderTest>(Dialogs, *Registry, std::move(parameters));
     Window->ShutdownPauseMs = 0;
     QObject::connect(Window.get(), &TFormMain::StatusTextChanged,
         [this](const QString& text) { StatusTexts << text; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/form_main.h"
+#include "form_main_under_test.h"
 #include "scripted_dialogs.h"
 #include "settings/qx_registry.h"
 
@@ -47,7 +47,7 @@ public:
 
     TScriptedDialogs Dialogs;
     std::unique_ptr<TQXRegistry> Registry;
-    std::unique_ptr<TFormMain> Window;
+    std::unique_ptr<TFormMainUnderTest> Window;
     // Every status text since the window was made.
     QStringList StatusTexts;
 };

@@ -1,0 +1,213 @@
+#include "tree/tree_reader.h"
+
+#include "tree/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornell {
+
+namespace {
+
+// Small enough to stay in the processor's cache while it is parsed.
+constexpr std::size_t kBlockSize = 256 << 10;
+
+} // namespace
+
+TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
+    : Calls(calls)
+{
+    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        ThrowIoError(errno);
+    struct stat st;
+    const int error = fstat(Fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        ::close(Fd);
+        ThrowIoError(error);
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        Expected = static_cast<std::size_t>(st.st_size);
+}
+
+TTreeReader::~TTreeReader()
+{
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = Calls.Read(Fd, into, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ThrowIoError(errno);
+        if (got == 0) {
+            FileEnded = true;
+            // A file that shrank while it was read ends in the middle of what it held.
+            if (Total < Expected)
+                ThrowIoError(EIO);
+            return 0;
+        }
+        Total += static_cast<std::size_t>(got);
+        Utf8.Feed(std::string_view(into, static_cast<std::size_t>(got)));
+        return static_cast<std::size_t>(got);
+    }
+}
+
+bool TTreeReader::Fill()
+{
+    if (Stopped || FileEnded)
+        return false;
+    for (;;) {
+        if (End == Block.Capacity)
+            NewBlock();
+        char* into = Block.Bytes.get() + End;
+        const std::size_t got = ReadSome(into, Block.Capacity - End);
+        if (got == 0)
+            return false;
+        if (const void* stop = std::memchr(into, 26, got)) {
+            Stopped = true;
+            const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - into);
+            End += kept;
+            return kept > 0;
+        }
+        End += got;
+        return true;
+    }
+}
+
+void TTreeReader::NewBlock()
+{
+    const std::size_t keep = End - Pos;
+    TBlock next;
+    if (Spare.Capacity >= std::max(kBlockSize, keep * 2)) {
+        next = std::move(Spare);
+        Spare = {};
+    } else {
+        next.Capacity = std::max(kBlockSize, keep * 2);
+        next.Bytes = std::make_unique_for_overwrite<char[]>(next.Capacity);
+    }
+    if (keep > 0)
+        std::memcpy(next.Bytes.get(), Data + Pos, keep);
+    if (BlockLent)
+        Retired.push_back(std::move(Block));
+    else
+        Recycle(std::move(Block));
+    Block = std::move(next);
+    BlockLent = false;
+    Data = Block.Bytes.get();
+    Pos = 0;
+    End = keep;
+}
+
+void TTreeReader::Recycle(TBlock block)
+{
+    if (block.Capacity > Spare.Capacity)
+        Spare = std::move(block);
+}
+
+void TTreeReader::ReleaseLines()
+{
+    for (TBlock& block : Retired)
+        Recycle(std::move(block));
+    Retired.clear();
+    BlockLent = false;
+}
+
+bool TTreeReader::Eof()
+{
+    return Pos >= End && !Fill();
+}
+
+int TTreeReader::Peek()
+{
+    if (Pos >= End && !Fill())
+        return -1;
+    return static_cast<unsigned char>(Data[Pos]);
+}
+
+std::string_view TTreeReader::ReadLine()
+{
+    std::size_t searched = 0; // bytes after Pos known to hold no CR
+    for (;;) {
+        const auto* cr = static_cast<const char*>(
+            std::memchr(Data + Pos + searched, '\r', End - Pos - searched));
+        if (!cr) {
+            searched = End - Pos;
+            if (Fill())
+                continue;
+            const std::string_view line(Data + Pos, End - Pos);
+            Pos = End;
+            BlockLent = true;
+            return line;
+        }
+        const auto end = static_cast<std::size_t>(cr - Data);
+        // Whether a LF follows is known only with the next byte.
+        if (end + 1 == End && !Stopped && !FileEnded) {
+            searched = end - Pos;
+            if (Fill())
+                continue;
+        }
+        const std::string_view line(Data + Pos, end - Pos);
+        Pos = end + 1;
+        if (Pos < End && Data[Pos] == '\n')
+            ++Pos;
+        BlockLent = true;
+        return line;
+    }
+}
+
+bool TTreeReader::ReadInteger(std::int32_t& value)
+{
+    value = 0;
+    int c;
+    while ((c = Peek()) >= 0 && c <= 32)
+        ++Pos;
+    if (c < 0)
+        return false;
+    char digits[32];
+    std::size_t length = 0;
+    while (length < sizeof digits && (c = Peek()) > 32) {
+        digits[length++] = static_cast<char>(c);
+        ++Pos;
+    }
+    std::string_view token(digits, length);
+    SkipLine();
+    bool negative = false;
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+        negative = token[0] == '-';
+        token.remove_prefix(1);
+    }
+    // Digits only: from_chars alone would accept a partial number.
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), magnitude);
+    if (token.empty() || error != std::errc() || end != token.data() + token.size()
+        || magnitude > std::uint64_t(INT32_MAX) + (negative ? 1 : 0))
+        throw EVornellError("Invalid numeric input");
+    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+    value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+    return true;
+}
+
+TTextEncoding TTreeReader::Finish()
+{
+    if (Fd >= 0) {
+        // Past a byte 26 the bytes still count for the encoding and the size.
+        auto scratch = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        while (!FileEnded)
+            ReadSome(scratch.get(), kBlockSize);
+        ::close(Fd);
+        Fd = -1;
+    }
+    return Utf8.Encoding();
+}
+
+} // namespace vornell
