@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -323,6 +324,22 @@ void CheckTreeFile(std::string_view bytes)
         TDoc doc;
         Load(doc.Tree, path, nullptr);
         RequireRoundTrip(doc, doc.Nodes.GetFirstNode(), "opened");
+    }
+    {
+        // Read in short pieces, the file gives the same tree as read at once.
+        TDoc whole;
+        Load(whole.Tree, path, nullptr);
+        TDoc pieces;
+        const std::size_t piece
+            = 1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 13);
+        pieces.Tree.FileCalls.Read = [piece](int fd, void* buffer, std::size_t count) {
+            return ::read(fd, buffer, std::min(count, piece));
+        };
+        Load(pieces.Tree, path, nullptr);
+        Require(Image(whole.Tree, whole.Nodes.GetFirstNode(), false)
+                    == Image(pieces.Tree, pieces.Nodes.GetFirstNode(), false)
+                && whole.Tree.Encoding == pieces.Tree.Encoding,
+            "read in pieces, the file gives another tree");
     }
     {
         // Imported two levels down, records with small levels may climb to the attach node's

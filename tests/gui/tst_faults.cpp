@@ -88,16 +88,17 @@ private slots:
             TCommand Command;
             const char* Dialog;
         } commands[] = {
-            { "Save as", &TFormMain::MenuSaveAsClick, "Save Vornell file as..." },
-            { "Backup to", &TFormMain::MenuBackupToClick, "Backup Vornell file to..." },
-            { "subtree as tree file", &TFormMain::MenuFileExportSubtreeAsVornellFileClick,
+            { "Save as", &TFormMainUnderTest::MenuSaveAsClick, "Save Vornell file as..." },
+            { "Backup to", &TFormMainUnderTest::MenuBackupToClick, "Backup Vornell file to..." },
+            { "subtree as tree file", &TFormMainUnderTest::MenuFileExportSubtreeAsVornellFileClick,
                 "Export subtree" },
-            { "subtree as text", &TFormMain::MenuFileExportSubtreeAsTextFileClick,
+            { "subtree as text", &TFormMainUnderTest::MenuFileExportSubtreeAsTextFileClick,
                 "Export subtree as text" },
-            { "subtree as HTML", &TFormMain::MenuExportSubtreeHTMLClick, "Export subtree to HTML" },
-            { "article as text", &TFormMain::MenuFileExportArticleAsTextFileClick,
+            { "subtree as HTML", &TFormMainUnderTest::MenuExportSubtreeHTMLClick,
+                "Export subtree to HTML" },
+            { "article as text", &TFormMainUnderTest::MenuFileExportArticleAsTextFileClick,
                 "Export article to text file" },
-            { "article as HTML", &TFormMain::AsHTMLfile1Click, "Export article to HTML" },
+            { "article as HTML", &TFormMainUnderTest::AsHTMLfile1Click, "Export article to HTML" },
         };
         for (const auto& target : targets)
             for (const auto& command : commands)
@@ -135,7 +136,7 @@ private slots:
 
         TArticleFixture fixture(Fixture("garden.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         const QString file = fixture.FilePath();
         const QString caption = window.windowTitle();
         // An edit still in the editor, which the writing commands store first.
@@ -227,7 +228,7 @@ private slots:
         {
             TArticleFixture fixture(Fixture("garden.qxt"));
             QVERIFY(fixture.Start());
-            TFormMain& window = fixture.Form();
+            TFormMainUnderTest& window = fixture.Form();
             fixture.SetArticle(text);
             QCOMPARE(window.Article->TextLength(), 1'000'000);
             window.ArticleModified = true;

@@ -95,7 +95,7 @@ private slots:
 
         TArticleFixture fixture(GeneratedNotebook(random), QStringLiteral("soak.qxt"));
         QVERIFY(fixture.Start());
-        TFormMain& window = fixture.Form();
+        TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         const QString file = fixture.FilePath();
         const auto pick = [&](std::size_t count) { return std::size_t(random() % count); };
@@ -122,42 +122,42 @@ private slots:
             };
             switch (action) {
             case 0:
-                run(&TFormMain::PopupTreeAddNodeClick);
+                run(&TFormMainUnderTest::PopupTreeAddNodeClick);
                 break;
             case 1:
-                run(&TFormMain::InsertsiblingnodeBeforeClick);
+                run(&TFormMainUnderTest::InsertsiblingnodeBeforeClick);
                 break;
             case 2:
-                run(&TFormMain::InsertsiblingnodeafterClick);
+                run(&TFormMainUnderTest::InsertsiblingnodeafterClick);
                 break;
             case 3:
                 if (window.Nodes.Count() > 20)
-                    run(&TFormMain::PopupDeleteNodeClick);
+                    run(&TFormMainUnderTest::PopupDeleteNodeClick);
                 break;
             case 4:
-                run(&TFormMain::PopupTreeEditClick);
+                run(&TFormMainUnderTest::PopupTreeEditClick);
                 break;
             case 5:
-                run(&TFormMain::PopupMenuTreeMoveUpClick);
+                run(&TFormMainUnderTest::PopupMenuTreeMoveUpClick);
                 break;
             case 6:
-                run(&TFormMain::PopupMenuTreeMoveDownClick);
+                run(&TFormMainUnderTest::PopupMenuTreeMoveDownClick);
                 break;
             case 7:
-                run(&TFormMain::PopupMenuTreeMoveLeftClick);
+                run(&TFormMainUnderTest::PopupMenuTreeMoveLeftClick);
                 break;
             case 8:
-                run(&TFormMain::PopupMenuTreeMoveRightClick);
+                run(&TFormMainUnderTest::PopupMenuTreeMoveRightClick);
                 break;
             case 9:
-                run(&TFormMain::Movesiblingsright1Click);
+                run(&TFormMainUnderTest::Movesiblingsright1Click);
                 break;
             case 10:
-                run(&TFormMain::Moveallchildrenonelevelup1Click);
+                run(&TFormMainUnderTest::Moveallchildrenonelevelup1Click);
                 break;
             case 11:
                 if (random() % 10 == 0)
-                    run(&TFormMain::ButtonSortSubtreeClick);
+                    run(&TFormMainUnderTest::ButtonSortSubtreeClick);
                 break;
             case 12:
             case 13:
@@ -177,12 +177,12 @@ private slots:
                 if (window.Article->isEnabled()) {
                     QGuiApplication::clipboard()->setText(
                         random() % 2 ? QStringLiteral("pasted\r\nlines") : QStringLiteral("x"));
-                    run(&TFormMain::PopupArticlePasteClick);
+                    run(&TFormMainUnderTest::PopupArticlePasteClick);
                 }
                 break;
             case 16:
                 if (window.Article->isEnabled())
-                    run(&TFormMain::PopupArticleCutClick);
+                    run(&TFormMainUnderTest::PopupArticleCutClick);
                 break;
             case 17:
                 window.VisualTree->setFocus();
@@ -191,7 +191,7 @@ private slots:
                 // Save; now and then open the file again.
                 if (window.ViewState().IsEditing())
                     break;
-                run(&TFormMain::MenuSaveClick);
+                run(&TFormMainUnderTest::MenuSaveClick);
                 ++saves;
                 QVERIFY2(!window.TreeModified, where.constData());
                 QCOMPARE(window.Nodes.TopCount(), std::size_t(1));
