@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,16 @@ public:
     // An article as the editor shows it: its lines (ended by CR LF, CR or LF) joined by "\n".
     QString DecodeArticle(std::string_view text) const;
 
+    // Where a byte offset of an article's text lies in the editor that shows it (as DecodeArticle
+    // does: a line break of CR LF, CR or LF is one character), and back. Used to select what the
+    // search found, which it reports in bytes.
+    qsizetype EditorPosition(std::string_view text, std::size_t byteOffset) const;
+    std::size_t BytePosition(std::string_view text, qsizetype editorPosition) const;
+
     TEncoded Encode(const QString& text);
+    // text in the document's encoding, never converting the document; none when a character
+    // does not fit.
+    std::optional<std::string> EncodeUnconverted(const QString& text) const;
     // The editor's text as the list of lines an article is stored from.
     TEncodedLines EncodeLines(const QString& text);
 

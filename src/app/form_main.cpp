@@ -160,6 +160,8 @@ void TFormMain::ConnectActions()
     });
     ConnectViewActions();
     ConnectArticleActions();
+    ConnectSearchActions();
+
     ConnectTreeActions();
 }
 
@@ -198,6 +200,7 @@ void TFormMain::FormCreate()
     // when a damaged value ended the reading early.
     ApplyWordWrap(MenuWrap->isChecked());
     Article->setTabChangesFocus(!AllowTabs());
+    SyncSearchMode();
     if (!StartupDone) {
         StartupDone = true;
         LoadSettings();

@@ -6,6 +6,7 @@
 #include "app/error_guard.h"
 #include "app/menu_layout.h"
 #include "tree/tree_nodes.h"
+#include "tree/tree_search.h"
 #include "util/bytes.h"
 #include "util/text_transforms.h"
 
@@ -158,6 +159,26 @@ public:
     void AsHTMLfile1Click();
     void MenuExportSubtreeHTMLClick();
     void Statistics1Click();
+
+    // Search (form_main_search.cpp)
+    void ButtonSearchClick();
+    void PopupFindAgainClick();
+    void StartSearch1Click();
+    void EnterSearchWindow1Click();
+    void ButtonCaseSensitiveClick();
+    void MenuCaseSensitiveClick();
+    void PopupSearchAllNodesClick();
+    void PopupSearchAllArticlesClick();
+    void SearchSubtreeNodesClick();
+    void SearchSubtreeArticlesClick();
+    void MenuSearchSubtreeArticlesAndNodesClick();
+    void MenuSearchAllArticlesandNodesClick();
+    void PopupSearchAllArticlesAndNodesClick();
+    void PopupSearchArticleClick();
+    void SubtreeNodesandArticles1Click();
+    void PopupMenuSearchSubtreeClick();
+    void PopupMenuSearchSubtreeNodeTitlesClick();
+    void Searcharticle1Click();
 
     // Tree editing (form_main_tree.cpp)
     void PopupTreeAddNodeClick();
@@ -497,6 +518,7 @@ private:
     void ConnectActions();
     void ConnectViewActions();
     void ConnectArticleActions();
+    void ConnectSearchActions();
     class TLinkHost;
     // The shortcuts of the main menu by key, for IsMenuShortcut; made again with the Edit menu.
     void PrepareMenuShortcuts();
@@ -603,6 +625,31 @@ private:
     bool ArticleFocused = false;
     // Focus moves while the window's widgets are destroyed must not reach it.
     QMetaObject::Connection ArticleFocusHandler;
+
+    // Search (form_main_search.cpp)
+    vornell::TTreeSearchRecord SearchState;
+    QAction* StartSearch1 = nullptr;
+    QAction* MenuSearchAgain = nullptr;
+    QAction* ToolbarButton971 = nullptr;
+    QAction* MenuCaseSensitive = nullptr;
+    // Key handlers of ComboTextToSearch; each answers whether it consumed the key.
+    bool ComboTextToSearchKeyPress(const QKeyEvent& key);
+    bool ComboTextToSearchKeyDown(const QKeyEvent& key);
+    void SyncSearchMode();
+    void AddSearchHistory();
+    void ShowError(const QString& text);
+    void ShowSearchResult(vornell::TTreeSearchRecord search);
+    void SetSearchText(const QString& text);
+    void SelectSearchMode(int mode);
+    void ShowSearchToolbar();
+    void FocusSearchCombo();
+    void GoToSearchCombo();
+    void SearchShortcut(int mode);
+    void SelectFoundText(const vornell::TTreeSearchRecord& search);
+    // The search text as typed, for the messages: SearchState holds it in the document's
+    // encoding, and empty (so that it matches nothing) when the encoding cannot hold it.
+    QString SearchTextTyped;
+
     // The node selected at the last key press the tree's key rule handled.
     vornell::TTreeNode* KeyDownNode = nullptr;
     // The shortcuts the single-step moves had when the window was made.

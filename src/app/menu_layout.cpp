@@ -184,28 +184,28 @@ std::vector<TMenuEntry> SearchModeItems()
 {
     return {
         TItem("MenuSearchSubtreeArticlesAndNodes", "Subtree")
-            .Click("MenuSearchSubtreeArticlesAndNodesClick")
+            .Click(&TFormMain::MenuSearchSubtreeArticlesAndNodesClick)
             .Radio(RadioSearchMode),
         TItem("MenuSearchAllArticlesandNodes", "Total Tree")
-            .Click("MenuSearchAllArticlesandNodesClick")
+            .Click(&TFormMain::MenuSearchAllArticlesandNodesClick)
             .Radio(RadioSearchMode),
         Separator(),
         TItem("MenuSearchSubtreeArticles", "&Subtree Articles")
-            .Click("SearchSubtreeArticlesClick")
+            .Click(&TFormMain::SearchSubtreeArticlesClick)
             .Radio(RadioSearchMode),
         TItem("MenuSearchAllArticles", "&All articles")
-            .Click("PopupSearchAllArticlesClick")
+            .Click(&TFormMain::PopupSearchAllArticlesClick)
             .Radio(RadioSearchMode),
         Separator(),
         TItem("MenuSearchSubtreeNodeTitles", "&Subtree nodes")
-            .Click("SearchSubtreeNodesClick")
+            .Click(&TFormMain::SearchSubtreeNodesClick)
             .Radio(RadioSearchMode, true),
         TItem("MenuSearchAllNodeTitles", "&All nodes")
-            .Click("PopupSearchAllNodesClick")
+            .Click(&TFormMain::PopupSearchAllNodesClick)
             .Radio(RadioSearchMode),
         Separator(),
         TItem("MenuSearchArticle", "&Current Article")
-            .Click("PopupSearchArticleClick")
+            .Click(&TFormMain::PopupSearchArticleClick)
             .Radio(RadioSearchMode),
     };
 }
@@ -213,13 +213,19 @@ std::vector<TMenuEntry> SearchModeItems()
 std::vector<TMenuEntry> SearchMenu()
 {
     return {
-        TItem("StartSearch1", "&Start Search").Key("Ctrl+F").Click("StartSearch1Click"),
+        TItem("StartSearch1", "&Start Search").Key("Ctrl+F").Click(&TFormMain::StartSearch1Click),
         // Enabled only after a search has found something.
-        TItem("MenuSearchAgain", "Search again").Key("F3").Click("PopupFindAgainClick").Disabled(),
-        TItem("EnterSearchWindow1", "&Enter Search Text").Click("EnterSearchWindow1Click"),
+        TItem("MenuSearchAgain", "Search again")
+            .Key("F3")
+            .Click(&TFormMain::PopupFindAgainClick)
+            .Disabled(),
+        TItem("EnterSearchWindow1", "&Enter Search Text")
+            .Click(&TFormMain::EnterSearchWindow1Click),
         Separator(),
         TItem("", "Search &Mode").Sub(SearchModeItems()),
-        TItem("MenuCaseSensitive", "&Case sensitive").Click("MenuCaseSensitiveClick").Check(false),
+        TItem("MenuCaseSensitive", "&Case sensitive")
+            .Click(&TFormMain::MenuCaseSensitiveClick)
+            .Check(false),
     };
 }
 
@@ -372,9 +378,10 @@ std::vector<TMenuEntry> BuildPopupTree()
         TItem("", "&Search")
             .MenuOnly()
             .Sub({
-                TItem("", "Subtree").Click("SubtreeNodesandArticles1Click"),
-                TItem("", "Subtree Articles only").Click("PopupMenuSearchSubtreeClick"),
-                TItem("", "Subtree Nodes only").Click("PopupMenuSearchSubtreeNodeTitlesClick"),
+                TItem("", "Subtree").Click(&TFormMain::SubtreeNodesandArticles1Click),
+                TItem("", "Subtree Articles only").Click(&TFormMain::PopupMenuSearchSubtreeClick),
+                TItem("", "Subtree Nodes only")
+                    .Click(&TFormMain::PopupMenuSearchSubtreeNodeTitlesClick),
             }),
         Separator(TagMenuOnly),
         // The keys in these captions belong to the tree's key handler, not to the items.
@@ -507,7 +514,9 @@ std::vector<TMenuEntry> BuildPopupArticle()
             .Check(false)
             .MenuOnly(),
         Separator(TagMenuOnly),
-        TItem("Searcharticle1", "&Search article").Click("Searcharticle1Click").MenuOnly(),
+        TItem("Searcharticle1", "&Search article")
+            .Click(&TFormMain::Searcharticle1Click)
+            .MenuOnly(),
         TItem("Goto1", "&Go to")
             .Sub({
                 TItem("Hyperlink1", "&Hyperlink").Key("Ctrl+H").Click(&TFormMain::HyperlinkClick),
@@ -569,28 +578,28 @@ std::vector<TMenuEntry> BuildDropDownSearch()
 {
     return {
         TItem("PopupSearchSubtreeArticlesAndNodes", "Search Subtree")
-            .Click("MenuSearchSubtreeArticlesAndNodesClick")
+            .Click(&TFormMain::MenuSearchSubtreeArticlesAndNodesClick)
             .Radio(RadioDropDownSearch),
         TItem("PopupSearchAllArticlesAndNodes", "Search Total Tree")
-            .Click("PopupSearchAllArticlesAndNodesClick")
+            .Click(&TFormMain::PopupSearchAllArticlesAndNodesClick)
             .Radio(RadioDropDownSearch),
         Separator(),
         TItem("PopupSearchSubtreeArticles", "Search Subtree Articles")
-            .Click("SearchSubtreeArticlesClick")
+            .Click(&TFormMain::SearchSubtreeArticlesClick)
             .Radio(RadioDropDownSearch),
         TItem("PopupSearchAllArticles", "Search All Articles")
-            .Click("PopupSearchAllArticlesClick")
+            .Click(&TFormMain::PopupSearchAllArticlesClick)
             .Radio(RadioDropDownSearch),
         Separator(),
         TItem("PopupSearchSubtreeNodes", "Search Subtree Nodes")
-            .Click("SearchSubtreeNodesClick")
+            .Click(&TFormMain::SearchSubtreeNodesClick)
             .Radio(RadioDropDownSearch, true),
         TItem("PopupSearchAllNodes", "Search All Nodes")
-            .Click("PopupSearchAllNodesClick")
+            .Click(&TFormMain::PopupSearchAllNodesClick)
             .Radio(RadioDropDownSearch),
         Separator(),
         TItem("PopupSearchArticle", "Search Article")
-            .Click("PopupSearchArticleClick")
+            .Click(&TFormMain::PopupSearchArticleClick)
             .Radio(RadioDropDownSearch),
     };
 }
@@ -656,7 +665,8 @@ std::vector<TToolbarEntry> BuildToolbars()
             ItemButton("ButtonWordWrap", "Toggle wordwrap", "MenuWrap"),
         } };
 
-    TToolButtonEntry search = Button("ButtonSearch", "Start Search (ctrl-F)", "ButtonSearchClick");
+    TToolButtonEntry search
+        = Button("ButtonSearch", "Start Search (ctrl-F)", &TFormMain::ButtonSearchClick);
     search.Kind = "dropdown";
     search.DropDownMenu = "DropDownSearch";
     TToolButtonEntry label;
@@ -674,8 +684,9 @@ std::vector<TToolbarEntry> BuildToolbars()
         &TFormMain::ToolbarSearchClose,
         {
             search,
-            Button("ToolbarButton971", "Find Again (F3)", "PopupFindAgainClick"),
-            ToggleButton("ButtonCaseSensitive", "Case sensitive", "ButtonCaseSensitiveClick"),
+            Button("ToolbarButton971", "Find Again (F3)", &TFormMain::PopupFindAgainClick),
+            ToggleButton(
+                "ButtonCaseSensitive", "Case sensitive", &TFormMain::ButtonCaseSensitiveClick),
             label,
             combo,
             ToolSeparator(),

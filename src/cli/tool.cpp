@@ -27,13 +27,17 @@ constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
                                "  export-html IN OUT [--node PATH]\n"
                                "  import-csv IN CSV OUT [--node PATH]\n"
                                "  import-text IN OUT FILE... [--node PATH]\n"
-                               "  stats IN [--node PATH]\n";
+                               "  stats IN [--node PATH]\n"
+                               "  search IN TEXT [--mode N] [--case] [--node PATH]\n";
 
 struct TCommandLine
 {
     std::string Command;
     std::vector<std::string> Args;
     std::optional<std::string> NodePath;
+    // search
+    std::optional<int> Mode;
+    bool CaseSensitive = false;
 };
 
 struct TCommandShape
@@ -41,6 +45,7 @@ struct TCommandShape
     std::size_t ArgCount;
     bool TakesNode;
     bool MoreArgs = false; // ArgCount is the least number of arguments
+    bool TakesSearchOptions = false; // --mode N and --case
 };
 
 const std::map<std::string, TCommandShape> kCommands = {
@@ -52,7 +57,16 @@ const std::map<std::string, TCommandShape> kCommands = {
     { "import-csv", { 3, true } },
     { "import-text", { 3, true, true } },
     { "stats", { 1, true } },
+    { "search", { 2, true, false, true } },
 };
+
+// A search mode: one decimal digit 0 to 6.
+std::optional<int> ParseSearchMode(std::string_view text)
+{
+    if (text.size() != 1 || text[0] < '0' || text[0] > '6')
+        return std::nullopt;
+    return text[0] - '0';
+}
 
 std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv)
 {
@@ -67,6 +81,13 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv)
         const std::string arg = argv[i];
         if (arg == "--node" && shape->second.TakesNode && i + 1 < argc && !line.NodePath) {
             line.NodePath = argv[++i];
+        } else if (arg == "--mode" && shape->second.TakesSearchOptions && i + 1 < argc
+            && !line.Mode) {
+            line.Mode = ParseSearchMode(argv[++i]);
+            if (!line.Mode)
+                return std::nullopt;
+        } else if (arg == "--case" && shape->second.TakesSearchOptions && !line.CaseSensitive) {
+            line.CaseSensitive = true;
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             return std::nullopt;
         } else {
@@ -126,6 +147,28 @@ void PrintTree(const TTree& tree, std::ostream& out)
                 return;
         }
     }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
+// One line per match: the found node's path, TAB, the 1-based article position or 0 for a title.
+void PrintSearch(TTree& tree, const TCommandLine& line, TTreeNode* selected, std::ostream& out)
+{
+    TTreeSearchRecord search;
+    search.SearchType = static_cast<std::uint8_t>(line.Mode.value_or(SubtreeNodeTitles));
+    search.SearchText = line.Args[1];
+    search.CaseSensitive = line.CaseSensitive;
+    tree.View().Select(selected);
+    std::string buffer;
+    SearchToEnd(tree, search, [&](const TTreeNode* node, std::int64_t pos) {
+        buffer += tree.GetNodePath(node);
+        buffer += '\t';
+        buffer += std::to_string(pos);
+        buffer += '\n';
+        if (buffer.size() >= (1 << 20)) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    });
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
@@ -193,6 +236,8 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
     } else if (line.Command == "import-tree") {
         doc.Tree.LoadFromFile(args[1], doc.NodeAt(line.NodePath));
         doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+    } else if (line.Command == "search") {
+        PrintSearch(doc.Tree, line, doc.NodeAt(line.NodePath), out);
     } else {
         RunImportExport(line, doc, out);
     }

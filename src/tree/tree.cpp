@@ -101,9 +101,10 @@ TTreeNode* TTree::InsertNode(TTreeNode* node, bool before, const std::string& ti
 void TTree::ClearTree()
 {
     ViewState.Select(nullptr);
-    if (TTreeNode* root = Nodes.GetFirstNode()) {
-        ViewState.Collapse(root, true);
-        DeleteSubtree(root);
+    // Every top-level node: the document may hold more than its root.
+    while (TTreeNode* top = Nodes.GetFirstNode()) {
+        ViewState.Collapse(top, true);
+        DeleteSubtree(top);
     }
 }
 

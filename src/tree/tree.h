@@ -3,6 +3,7 @@
 #include "tree/file_io.h"
 #include "tree/node_storage.h"
 #include "tree/tree_nodes.h"
+#include "tree/tree_search.h"
 #include "tree/view_state.h"
 #include "util/bytes.h"
 #include "util/encoding.h"
@@ -120,11 +121,37 @@ public:
     // Tree files. LoadFromFile adds the file's content as a new subtree: last child of attach,
     // or last top-level node when there is none; when there is none the document takes the
     // file's encoding. The new top node is titled after the file (TitleFromFileName in the
-    // document's encoding). SaveToFile writes node's subtree.
+    // document's encoding). SaveToFile writes node's subtree; written from the root, the later
+    // top-level nodes follow it, so that a save keeps the whole document.
     void LoadFromFile(const std::string& fileName, TTreeNode* attach);
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
     void WriteNodeRecord(TSafeFileWriter& writer, const TTreeNode* node, int level) const;
+
+    // Search (tree_search.cpp). Each reads and changes the record and reports through FoundNode
+    // and the other fields; every walk is iterative and reads titles and articles in place. The
+    // selected node is the view's.
+    // Looks in node's article from ArticleStart; false when the record has no CurrentNode.
+    bool SearchArticle(TTreeSearchRecord& search, TTreeNode* node) const;
+    // node, then its subtree in pre-order, until a match; nothing given no node.
+    void SearchNode(TTreeSearchRecord& search, TTreeNode* node) const;
+    // node's subtree without node itself, in pre-order, until a match.
+    void SearchChildren(TTreeSearchRecord& search, TTreeNode* node) const;
+    // The next sibling; none for a top-level node, the last child and no node.
+    static TTreeNode* NextSiblingInParent(const TTreeNode* node);
+    void SearchFollowingSiblings(TTreeSearchRecord& search, TTreeNode* node) const;
+    // A search of CurrentNode's subtree, which becomes StartNode.
+    void StartSearch(TTreeSearchRecord& search) const;
+    // Onwards from CurrentNode in document order, never above StartNode's level; no wrap-around.
+    void ContinueSearch(TTreeSearchRecord& search) const;
+    // Continues the last search from the selected node (modes 0 to 5).
+    void FindAgain(TTreeSearchRecord& search) const;
+    // Begins a search in the record's mode, SearchText and CaseSensitive being set.
+    void NewSearch(TTreeSearchRecord& search) const;
+    // Find again of the current-article mode: searches the selected node's article on from
+    // articleStart. Answers false, searching nothing, when another node than the searched one
+    // is selected.
+    bool FindAgainInArticle(TTreeSearchRecord& search, std::int64_t articleStart) const;
 
     // Imports, exports and statistics (tree_import_export.cpp). Titles taken from file names
     // are the names without directory and extension, in the document's encoding.
@@ -161,6 +188,9 @@ public:
     static std::string Spaces(int count);
 
 private:
+    bool SearchOneNode(TTreeSearchRecord& search, TTreeNode* node) const;
+    void SearchPreOrder(TTreeSearchRecord& search, TTreeNode* first, const TTreeNode* root) const;
+
     // A move of the tree control: a node that lands under a parent opens it.
     bool MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode);
 

@@ -168,9 +168,16 @@ void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
     writer.Write(kHeader);
     writer.Write(kLineEnd);
     const int baseLevel = node->Level();
+    // The top-level nodes after the root are part of the document too (a drag or a move can
+    // make them): written from the root, they follow it one level down, so that they read back
+    // as the root's last children with their subtrees, where the next save would drop them.
+    const TTreeNode* last = node == Nodes.GetFirstNode() ? nullptr : node;
+    int shift = 0;
     for (const TTreeNode* n = node; n;) {
-        WriteNodeRecord(writer, n, n->Level() - baseLevel);
-        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, node);
+        if (!n->Parent() && n != node)
+            shift = 1;
+        WriteNodeRecord(writer, n, n->Level() - baseLevel + shift);
+        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, last);
     }
     writer.Commit();
 }

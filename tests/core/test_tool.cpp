@@ -145,5 +145,58 @@ TEST_F(ToolTest, UsageErrorsExit2AndWriteNothing)
     EXPECT_FALSE(fs::exists(out));
 }
 
+// The tool runs the engine's searches: the same fixture and results as the engine's table.
+TEST_F(ToolTest, SearchPrintsEveryMatch)
+{
+    const std::string file = (Dir / "search.qxt").string();
+    WriteBytes(file, ReadBytes(fs::path(VORNELL_FIXTURES) / "search.qxt"));
+    struct TCase
+    {
+        std::vector<std::string> Args;
+        std::string Out;
+    };
+    const TCase cases[] = {
+        { { "abc" }, "search/Alpha/xAbCx\t0\nsearch/ABC\t0\n" },
+        { { "abc", "--case" }, "" },
+        { { "abc", "--node", "search/alpha" }, "search/Alpha/xAbCx\t0\n" },
+        { { "a", "--mode", "3", "--node", "search/alpha", "--case" },
+            "search/Alpha\t1\nsearch/Alpha\t3\nsearch/Alpha/Beta\t6\nsearch/Alpha/Beta\t16\n"
+            "search/Alpha/Beta\t24\nsearch/Alpha/Beta\t26\n" },
+        { { "--mode", "4", "abc", "--node", "SEARCH/abc" },
+            "search/ABC\t0\nsearch/ABC\t1\nsearch/ABC/\xc3\x89lan\t8\n" },
+        { { "a", "--mode", "6", "--node", "search/alpha" },
+            "search/Alpha\t1\nsearch/Alpha\t2\nsearch/Alpha\t3\n" },
+        { { " abc", "--mode", "1", "--case" },
+            "search\t11\nsearch/Alpha/Beta\t5\nsearch/ABC/\xc3\x89lan\t7\nsearch/Omega\t1\n" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        std::vector<std::string> args = { "search", file };
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRun run = Tool(Dir, args);
+        EXPECT_EQ(run.Code, 0);
+        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(run.Err, "");
+    }
+
+    TRun run = Tool(Dir, { "search", file, "abc", "--node", "search/nowhere" });
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, "vornell-tool: Node not found\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             { "search", file },
+             { "search", file, "abc", "--mode", "7" },
+             { "search", file, "abc", "--mode", "-1" },
+             { "search", file, "abc", "--mode", "2", "--mode", "2" },
+             { "search", file, "abc", "--mode" },
+             { "search", file, "abc", "--case", "--case" },
+             { "tree", file, "--case" },
+         }) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        run = Tool(Dir, args);
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Out, "");
+    }
+}
+
 } // namespace
 } // namespace vornell::test

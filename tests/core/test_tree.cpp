@@ -102,13 +102,15 @@ TEST(NodeOperations, DeletingReleasesTheWholeBranch)
     doc.Tree.ClearTree();
 }
 
-TEST(NodeOperations, ClearTreeRemovesOnlyTheFirstTopLevelSubtree)
+// A top-level node left behind would become the root of the next document opened, and the next
+// save would write it over that file.
+TEST(NodeOperations, ClearTreeRemovesEveryTopLevelNode)
 {
     TDoc doc;
     doc.Tree.AddChildNode(doc.Tree.AddChildNode(nullptr, "root", false), "child", false);
     doc.Tree.AddChildNode(nullptr, "second", false);
     doc.Tree.ClearTree();
-    EXPECT_EQ(Dump(doc.Tree), "second\n");
+    EXPECT_EQ(Dump(doc.Tree), "");
 }
 
 TEST(NodeOperations, MovesKeepLevelsAndPositions)

@@ -196,6 +196,37 @@ TEST(TreeFile, ImportAttachesUnderTheNodeAndClimbsNoHigherThanTheNewTop)
     EXPECT_EQ(doc.View.Selected()->Text(), "part");
 }
 
+// A drag with Shift onto a top-level node, or moving a node left from under a later top-level
+// node, gives the document more than one top-level node: saving the root keeps them all, and
+// clearing the document removes them all.
+TEST(TreeFile, TopLevelNodesAfterTheRootAreSavedAndCleared)
+{
+    TTempDir dir;
+    TDoc doc;
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
+    doc.Tree.AddChildNode(root, "child", false);
+    TTreeNode* second = doc.Tree.AddChildNode(nullptr, "second", false);
+    doc.Tree.AddChildNode(second, "below second", false);
+    const std::string path = (dir / "doc.qxt").string();
+    doc.Tree.SaveToFile(path, root);
+    EXPECT_EQ(ReadBytes(path),
+        H + Record("root", "0") + Record("child", "1") + Record("second", "1")
+            + Record("below second", "2"));
+    // A subtree below the root is written alone.
+    doc.Tree.SaveToFile((dir / "child.qxt").string(), second);
+    EXPECT_EQ(
+        ReadBytes(dir / "child.qxt"), H + Record("second", "0") + Record("below second", "1"));
+
+    doc.Tree.ClearTree();
+    // Read back, the later top-level node is the root's last child: nothing is lost.
+    doc.Tree.LoadFromFile(path, nullptr);
+    EXPECT_EQ(Dump(doc.Tree),
+        "doc\n"
+        "  child\n"
+        "  second\n"
+        "    below second\n");
+}
+
 TEST(TreeFile, MissingFileLeavesTheNewTopNode)
 {
     TDoc doc;

@@ -295,7 +295,9 @@ private slots:
                 { "Start Search (ctrl-F)", "Find Again (F3)", "Case sensitive [toggle]",
                     "label: Search text:  ", "combo: ComboTextToSearch 194", "-" } },
         };
-        const QStringList captions = { "File", "Article Edit", "Tree Edit", "View", "Search" };
+        // The search toolbar's caption names the search mode.
+        const QStringList captions
+            = { "File", "Article Edit", "Tree Edit", "View", "Search Subtree Nodes" };
         for (std::size_t i = 0; i < std::size(toolbars); ++i) {
             QCOMPARE(toolbars[i].first->windowTitle(), captions[qsizetype(i)]);
             QCOMPARE(ToolbarLines(toolbars[i].first), toolbars[i].second);

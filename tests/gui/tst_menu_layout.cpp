@@ -172,26 +172,7 @@ private slots:
     // in the table shows here.
     void unboundHandlers()
     {
-        const QStringList expected = {
-            "ButtonCaseSensitiveClick",
-            "ButtonSearchClick",
-            "EnterSearchWindow1Click",
-            "MenuCaseSensitiveClick",
-            "MenuSearchAllArticlesandNodesClick",
-            "MenuSearchSubtreeArticlesAndNodesClick",
-            "PopupFindAgainClick",
-            "PopupMenuSearchSubtreeClick",
-            "PopupMenuSearchSubtreeNodeTitlesClick",
-            "PopupSearchAllArticlesAndNodesClick",
-            "PopupSearchAllArticlesClick",
-            "PopupSearchAllNodesClick",
-            "PopupSearchArticleClick",
-            "SearchSubtreeArticlesClick",
-            "SearchSubtreeNodesClick",
-            "Searcharticle1Click",
-            "StartSearch1Click",
-            "SubtreeNodesandArticles1Click",
-        };
+        const QStringList expected = {};
         QStringList unbound;
         for (const std::string& name : UnboundHandlers())
             unbound << Q(name);

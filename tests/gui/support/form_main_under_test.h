@@ -50,9 +50,11 @@ public:
     using TFormMain::ArticleNode;
     using TFormMain::BackupDir;
     using TFormMain::BuildEditMenu;
+    using TFormMain::ButtonCaseSensitive;
     using TFormMain::ButtonCopy;
     using TFormMain::ButtonCut;
     using TFormMain::ButtonDelete;
+    using TFormMain::ButtonSearch;
     using TFormMain::ButtonWordWrap;
     using TFormMain::Codec;
     using TFormMain::ComboTextToSearch;
@@ -69,9 +71,11 @@ public:
     using TFormMain::LastImportTreeDir;
     using TFormMain::LinePrinter;
     using TFormMain::Menu;
+    using TFormMain::MenuCaseSensitive;
     using TFormMain::MenuEdit;
     using TFormMain::MenuFile;
     using TFormMain::MenuSaveOnExit;
+    using TFormMain::MenuSearchAgain;
     using TFormMain::MenuToolbarFile;
     using TFormMain::MenuToolbarSearch;
     using TFormMain::MenuToolbarView;
@@ -97,6 +101,7 @@ public:
     using TFormMain::RecentFiles;
     using TFormMain::Registry;
     using TFormMain::ReopenMenu;
+    using TFormMain::SearchState;
     using TFormMain::SetReadOnlyMode;
     using TFormMain::ShowModifiedState;
     using TFormMain::ShowStatus;
@@ -110,6 +115,7 @@ public:
     using TFormMain::TimerUI;
     using TFormMain::TimerUITimer;
     using TFormMain::ToolbarArticleEdit;
+    using TFormMain::ToolbarButton971;
     using TFormMain::ToolbarFile;
     using TFormMain::ToolbarSearch;
     using TFormMain::ToolbarTreeEdit;
