@@ -135,7 +135,7 @@ private slots:
         }
 
         TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        QVERIFY(fixture.TWindowFixture::Start());
         TFormMainUnderTest& window = fixture.Form();
         const QString file = fixture.FilePath();
         const QString caption = window.windowTitle();
@@ -227,7 +227,7 @@ private slots:
         QByteArray saved;
         {
             TArticleFixture fixture(Fixture("garden.qxt"));
-            QVERIFY(fixture.Start());
+            QVERIFY(fixture.TWindowFixture::Start());
             TFormMainUnderTest& window = fixture.Form();
             fixture.SetArticle(text);
             QCOMPARE(window.Article->TextLength(), 1'000'000);
@@ -237,7 +237,7 @@ private slots:
             saved = ReadFile(fixture.FilePath());
         }
         TArticleFixture again(saved);
-        QVERIFY(again.Start());
+        QVERIFY(again.TWindowFixture::Start());
         QCOMPARE(again.Form().Article->TextLength(), 1'000'000);
         QCOMPARE(again.Form().Article->Text(), text);
         QCOMPARE(again.Dialogs.Seen, QStringList());

@@ -106,7 +106,7 @@ private slots:
         int calls = 0;
         {
             TArticleFixture fixture(Fixture("garden.qxt"));
-            QVERIFY(fixture.Start());
+            QVERIFY(fixture.TWindowFixture::Start());
             TFormMainUnderTest& window = fixture.Form();
             window.TreeModified = true;
             const QString target = dialog.isEmpty()
@@ -122,7 +122,7 @@ private slots:
 
         for (const int error : { ENOSPC, EIO }) {
             TArticleFixture fixture(Fixture("garden.qxt"));
-            QVERIFY(fixture.Start());
+            QVERIFY(fixture.TWindowFixture::Start());
             TFormMainUnderTest& window = fixture.Form();
             const QString folder = QFileInfo(fixture.FilePath()).path();
             const QString target

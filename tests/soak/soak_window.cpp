@@ -94,7 +94,10 @@ private slots:
         std::mt19937 random(seed);
 
         TArticleFixture fixture(GeneratedNotebook(random), QStringLiteral("soak.qxt"));
-        QVERIFY(fixture.Start());
+        // Started and activated with time to spare: a loaded machine may be slow to do either.
+        QVERIFY(fixture.TWindowFixture::Start());
+        fixture.Form().activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Form().isActiveWindow(), 20000);
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         const QString file = fixture.FilePath();
