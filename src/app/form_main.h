@@ -447,6 +447,8 @@ private:
     // The deletion shared by the menu, the toolbar and the keys; confirm asks first and spares
     // top-level nodes.
     void DeleteSelectedNode(bool confirm);
+    // Insert before or after: a sibling of a node that has a parent, titled "New subject".
+    void InsertSiblingNode(bool before);
     // An in-place edit of a title begins and ends: the single-step moves lose and regain their
     // shortcuts meanwhile.
     void VisualTreeEditing();

@@ -174,24 +174,15 @@ void TFormMain::PopupTreeAddNodeClick()
 
 void TFormMain::InsertsiblingnodeBeforeClick()
 {
-    if (ReadOnlyMode)
-        return;
-    if (Nodes.Count() == 0) {
-        PopupTreeAddNodeClick();
-        return;
-    }
-    if (TTreeNode* selected = Selected()) {
-        if (selected->Parent()) {
-            Tree->InsertNode(selected, true, EncodeTitle(kNewSubject), true);
-            TreeModified = true;
-        } else {
-            Dialogs.Beep();
-        }
-    }
-    ShowModifiedState();
+    InsertSiblingNode(true);
 }
 
 void TFormMain::InsertsiblingnodeafterClick()
+{
+    InsertSiblingNode(false);
+}
+
+void TFormMain::InsertSiblingNode(bool before)
 {
     if (ReadOnlyMode)
         return;
@@ -201,7 +192,7 @@ void TFormMain::InsertsiblingnodeafterClick()
     }
     if (TTreeNode* selected = Selected()) {
         if (selected->Parent()) {
-            Tree->InsertNode(selected, false, EncodeTitle(kNewSubject), true);
+            Tree->InsertNode(selected, before, EncodeTitle(kNewSubject), true);
             TreeModified = true;
         } else {
             Dialogs.Beep();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vornell::test {
@@ -96,6 +97,20 @@ TTempDir::~TTempDir()
     std::filesystem::permissions(
         Path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(Path, ignored);
+}
+
+TRun Tool(const TTempDir& dir, const std::vector<std::string>& args, std::string out)
+{
+    if (out.empty())
+        out = (dir / "stdout").string();
+    std::string command = "'" VORNELL_TOOL "'";
+    for (const auto& arg : args)
+        command += " '" + arg + "'";
+    command += " >'" + out + "' 2>'" + (dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    return { WEXITSTATUS(status),
+        std::filesystem::is_regular_file(out) ? ReadBytes(out) : std::string(),
+        ReadBytes(dir / "stderr") };
 }
 
 } // namespace vornell::test

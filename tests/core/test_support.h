@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vornell::test {
 
@@ -24,6 +25,19 @@ std::string Outline(const TTree& tree);
 
 // Makes the writes of calls fail with error once this many bytes went through them.
 void FailWritesAfter(TFileCalls& calls, std::size_t bytes, int error);
+
+class TTempDir;
+
+// What a run of vornell-tool gave.
+struct TRun
+{
+    int Code;
+    std::string Out;
+    std::string Err;
+};
+// Runs vornell-tool with the arguments, each one argument; its standard output goes to out (a
+// file in dir unless given), its error output to a file in dir.
+TRun Tool(const TTempDir& dir, const std::vector<std::string>& args, std::string out = "");
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

@@ -3,34 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace vornell::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun
-{
-    int Code;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs vornell-tool with the arguments, each quoted for the shell, its output going to out
-// (a file in dir unless given).
-TRun Tool(const TTempDir& dir, const std::vector<std::string>& args, std::string out = "")
-{
-    if (out.empty())
-        out = (dir / "stdout").string();
-    std::string command = "'" VORNELL_TOOL "'";
-    for (const auto& arg : args)
-        command += " '" + arg + "'";
-    command += " >'" + out + "' 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return { WEXITSTATUS(status), fs::is_regular_file(out) ? ReadBytes(out) : "",
-        ReadBytes(dir / "stderr") };
-}
 
 class ToolTest : public testing::Test
 {

@@ -10,23 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun
-{
-    int Code;
-    std::string Out;
-    std::string Err;
-};
-
-TRun Tool(const TTempDir& dir, const std::vector<std::string>& args)
-{
-    std::string command = "'" VORNELL_TOOL "'";
-    for (const auto& arg : args)
-        command += " '" + arg + "'";
-    command += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return { WEXITSTATUS(status), ReadBytes(dir / "stdout"), ReadBytes(dir / "stderr") };
-}
-
 // garden.qxt: garden [Plan for spring] > Roses > Pruning [March]; garden > Tulips [two lines].
 class ToolImportExport : public testing::Test
 {
