@@ -211,9 +211,21 @@ bool TFormMain::SaveFileAs()
         if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
             TreeSaveDialog.Directory = FileDirectory(*chosen);
             TreeSaveDialog.ProposedName = FileNameOf(*chosen);
+            // A failed save leaves the document under its old name and root title: otherwise the
+            // next Save would go to the file that failed, not to the one the caption names.
+            const QString oldFileName = CurrentFileName;
+            vornell::TTreeNode* root = Nodes.GetFirstNode();
+            const std::string oldTitle = root ? root->Text() : std::string();
+            TFinally restoreName([&] {
+                if (!result) {
+                    CurrentFileName = oldFileName;
+                    if (root && root->Text() != oldTitle)
+                        Nodes.SetText(root, oldTitle);
+                }
+            });
             CurrentFileName = *chosen;
             const QString baseName = FileBaseName(CurrentFileName);
-            if (vornell::TTreeNode* root = Nodes.GetFirstNode()) {
+            if (root) {
                 Nodes.SetText(root, EncodeTitle(baseName));
                 ViewState().Expand(root, false);
             }

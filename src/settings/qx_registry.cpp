@@ -154,7 +154,9 @@ void TRegistry::DeleteValue(const QString& key, const QString& name)
 void TRegistry::Flush()
 {
     Settings.sync();
-    if (Settings.status() != QSettings::NoError)
+    // The status keeps the first error met, and a file that could not be parsed at start-up
+    // reports a format error although it has now been written over: only access counts here.
+    if (Settings.status() == QSettings::AccessError)
         throw vornell::EVornellError(
             "Failed to write the settings to " + Settings.fileName().toStdString());
 }

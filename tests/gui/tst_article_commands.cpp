@@ -183,6 +183,8 @@ private slots:
             << lines + QLatin1Char('!') << qsizetype(2'000'000) << true;
         QTest::newRow("a character of two halves is not split")
             << lines.left(1'999'999) + QStringLiteral("\U0001F600") << qsizetype(1'999'999) << true;
+        QTest::newRow("10 000 000 characters are cut")
+            << lines.repeated(5) << qsizetype(2'000'000) << true;
     }
 
     void clipboardLimit()
