@@ -3,6 +3,7 @@
 //   bench_baseline FILE [ROUNDS=5]
 // Prints the best and the median in milliseconds. Reading the file is timed by bench/run.sh with
 // cat itself, and memmem over titles and articles by bench_search.
+#include "bench_support.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,20 +15,6 @@
 #include <vector>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double Ms(TClock::time_point from, TClock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-void Report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "%-8s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
-}
 
 void WriteAndSync(const std::string& name, const std::vector<char>& bytes)
 {

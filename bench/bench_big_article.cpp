@@ -7,9 +7,11 @@
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
 #include "app/tree_view_state.h"
+#include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"
 #include "tree/tree.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -28,24 +30,10 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double MillisecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
 void Paint(TFormMainUnderTest& window)
 {
     QCoreApplication::processEvents();
     window.Article->viewport()->repaint();
-}
-
-void Report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "%-8s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
 }
 
 void Fail(const char* what)
@@ -62,12 +50,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_big_article FILE [KEYS] [ROUNDS]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
     SetUpApplication();
     QTemporaryDir settings;

@@ -2,6 +2,7 @@
 // document core, and reports the peak memory, which shows whether the exports stream.
 //   bench_import_export FILE [ROUNDS=3]
 // Writes its outputs beside FILE and removes them again.
+#include "bench_support.h"
 #include "tree/detached_view.h"
 #include "tree/tree.h"
 
@@ -16,20 +17,6 @@
 #include <vector>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double Ms(TClock::time_point from, TClock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-void Report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "%-12s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
-}
 
 double PeakMegabytes()
 {
@@ -87,9 +74,9 @@ int main(int argc, char** argv)
         static_cast<double>(std::filesystem::file_size(html)) / 1e6, PeakMegabytes());
     for (const std::string& output : { text, html, csv })
         std::filesystem::remove(output);
-    Report("export text", exportText);
-    Report("export html", exportHtml);
-    Report("count", count);
-    Report("import csv", importCsv);
+    Report("export text", exportText, 12);
+    Report("export html", exportHtml, 12);
+    Report("count", count, 12);
+    Report("import csv", importCsv, 12);
     return 0;
 }

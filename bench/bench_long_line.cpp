@@ -9,9 +9,11 @@
 // median key.
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
+#include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"
 #include "tree/tree.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,13 +31,6 @@
 #include <vector>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double MillisecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
 
 // Lets the window settle and paints the editor, as the screen would show it.
 void Paint(TFormMainUnderTest& window)
@@ -59,13 +54,7 @@ int main(int argc, char** argv)
     const long chars = std::max(argc > 1 ? std::atol(argv[1]) : 1'000'000L, 1L);
     const int keys = std::max(argc > 2 ? std::atoi(argv[2]) : 20, 1);
     const long line = argc > 3 ? std::max(std::atol(argv[3]), 1L) : chars;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns about each size hint it cannot pass on.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
     SetUpApplication();
     QTemporaryDir folder;

@@ -11,9 +11,11 @@
 #include "app/qt_dialogs.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
+#include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"
 #include "tree/tree.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -33,15 +35,6 @@
 #include <vector>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-void Report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "%-8s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
-}
 
 // Opens path and waits until the tree shows; answers the milliseconds it took.
 double TimeOpen(TFormMainUnderTest& window, const QString& path)
@@ -96,13 +89,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_open_window FILE [ROUNDS]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns about each size hint it cannot pass on.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
     SetUpApplication();
     QTemporaryDir settings;

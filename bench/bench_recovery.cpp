@@ -7,9 +7,11 @@
 // recovery folder in temporary folders.
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
+#include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"
 #include "tree/recovery.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -27,14 +29,7 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double Since(TClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-void Report(const char* what, std::vector<double> times)
+void ReportWithWorst(const char* what, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     std::printf("%-12s best %8.1f ms   median %8.1f ms   worst %8.1f ms\n", what, times.front(),
@@ -49,12 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_recovery FILE [ROUNDS]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
     SetUpApplication();
     QTemporaryDir settings;
@@ -86,20 +76,20 @@ int main(int argc, char** argv)
         do {
             const TClock::time_point part = TClock::now();
             window.TimerRecoveryTimer();
-            pause = std::max(pause, Since(part));
-            sum += Since(part);
+            pause = std::max(pause, MillisecondsSince(part));
+            sum += MillisecondsSince(part);
         } while (window.RecoverySnapshot);
         longest.push_back(pause);
         mainThread.push_back(sum);
         window.RecoveryWriter->Wait();
-        written.push_back(Since(start));
+        written.push_back(MillisecondsSince(start));
     }
     const QString copy = QString::fromStdString(vornell::RecoveryDirectory() + "/"
         + vornell::RecoveryStem(path.toStdString()) + vornell::kRecoveryCopySuffix);
     std::printf("copy: %lld bytes\n", static_cast<long long>(QFileInfo(copy).size()));
-    Report("pause", longest);
-    Report("main thread", mainThread);
-    Report("on disk", written);
+    ReportWithWorst("pause", longest);
+    ReportWithWorst("main thread", mainThread);
+    ReportWithWorst("on disk", written);
     window.TreeModified = false;
     window.ArticleModified = false;
     return 0;

@@ -8,9 +8,11 @@
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
 #include "app/tree_view_state.h"
+#include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"
 #include "tree/tree.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -112,13 +114,6 @@ double Time(const std::function<void()>& step)
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
-void Report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "%-22s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
-}
-
 void Check(bool condition, const char* what)
 {
     if (!condition) {
@@ -131,12 +126,7 @@ void Check(bool condition, const char* what)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
     SetUpApplication();
     QTemporaryDir settings;
@@ -184,10 +174,10 @@ int main(int argc, char** argv)
         window.TreeModified = false;
     }
     std::printf("%ld nodes\n", count);
-    Report("expand all levels", expandAll);
-    Report("collapse all levels", collapseAll);
-    Report("expand one level", expandOne);
-    Report("sort one level", sortOne);
-    Report("sort the whole tree", sortAll);
+    Report("expand all levels", expandAll, 22);
+    Report("collapse all levels", collapseAll, 22);
+    Report("expand one level", expandOne, 22);
+    Report("sort one level", sortOne, 22);
+    Report("sort the whole tree", sortAll, 22);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Times opening and saving a tree file in the document core.
 //   bench_tree_file FILE [ROUNDS=5]
 // Prints the best and the median of each step in milliseconds. Saving writes beside FILE.
+#include "bench_support.h"
 #include "tree/detached_view.h"
 #include "tree/tree.h"
 
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double Ms(TClock::time_point from, TClock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-void Report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "%-8s best %8.1f ms   median %8.1f ms\n", what, times.front(), times[times.size() / 2]);
-}
 
 } // namespace
 
