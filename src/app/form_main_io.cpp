@@ -37,6 +37,20 @@ private:
     vornell::TTreeNodes& Nodes;
 };
 
+// The save dialog of an export, proposing the node's title with the export's ending.
+TFileDialogRequest ExportRequest(const QString& title, const QString& filter,
+    const QString& extension, const QString& directory, const QString& proposedName)
+{
+    TFileDialogRequest request;
+    request.Title = title;
+    request.Filter = filter;
+    request.DefaultExtension = extension;
+    request.Directory = directory;
+    request.ProposedName = proposedName;
+    request.ConfirmOverwrite = true;
+    return request;
+}
+
 const QString kTextFilter = QStringLiteral("text files|*.txt|all files|*.*");
 const QString kNoSubtree = QStringLiteral("No subtree is selected");
 
@@ -133,13 +147,10 @@ void TFormMain::MenuFileExportArticleAsTextFileClick()
     if (!node)
         return;
     StorePendingArticle();
-    TFileDialogRequest request;
-    request.Directory = StartDirectory(LastExportTextDir, CurrentFileName, false);
-    request.DefaultExtension = QStringLiteral("txt");
-    request.Filter = QStringLiteral("text files|*.txt");
-    request.ConfirmOverwrite = true;
-    request.Title = QStringLiteral("Export article to text file");
-    request.ProposedName = DocumentCodec.Decode(node->Text()) + QStringLiteral(".txt");
+    const TFileDialogRequest request = ExportRequest(QStringLiteral("Export article to text file"),
+        QStringLiteral("text files|*.txt"), QStringLiteral("txt"),
+        StartDirectory(LastExportTextDir, CurrentFileName, false),
+        DocumentCodec.Decode(node->Text()) + QStringLiteral(".txt"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportTextDir = FileDirectory(*chosen);
         TDocumentCodec::TEncodedLines encoded = DocumentCodec.EncodeLines(Article->Text());
@@ -160,13 +171,10 @@ void TFormMain::MenuFileExportSubtreeAsTextFileClick()
         return;
     }
     StorePendingArticle();
-    TFileDialogRequest request;
-    request.Directory = StartDirectory(LastExportTextDir, CurrentFileName);
-    request.DefaultExtension = QStringLiteral("txt");
-    request.Filter = QStringLiteral("text files|*.txt");
-    request.ConfirmOverwrite = true;
-    request.Title = QStringLiteral("Export subtree as text");
-    request.ProposedName = DocumentCodec.Decode(node->Text()) + QStringLiteral(".text");
+    const TFileDialogRequest request = ExportRequest(QStringLiteral("Export subtree as text"),
+        QStringLiteral("text files|*.txt"), QStringLiteral("txt"),
+        StartDirectory(LastExportTextDir, CurrentFileName),
+        DocumentCodec.Decode(node->Text()) + QStringLiteral(".text"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportTextDir = FileDirectory(*chosen);
         TWaitCursor wait;
@@ -182,13 +190,10 @@ void TFormMain::AsHTMLfile1Click()
     if (!node)
         return;
     StorePendingArticle();
-    TFileDialogRequest request;
-    request.Directory = StartDirectory(LastExportHtmlDir, CurrentFileName, false);
-    request.DefaultExtension = QStringLiteral("html");
-    request.Filter = QStringLiteral("html|*.html|htm|*.htm");
-    request.ConfirmOverwrite = true;
-    request.Title = QStringLiteral("Export article to HTML");
-    request.ProposedName = DocumentCodec.Decode(node->Text()) + QStringLiteral(".html");
+    const TFileDialogRequest request = ExportRequest(QStringLiteral("Export article to HTML"),
+        QStringLiteral("html|*.html|htm|*.htm"), QStringLiteral("html"),
+        StartDirectory(LastExportHtmlDir, CurrentFileName, false),
+        DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
         TDocumentCodec::TEncoded encoded = DocumentCodec.Encode(Article->Text());
@@ -218,13 +223,10 @@ void TFormMain::MenuExportSubtreeHTMLClick()
         return;
     }
     StorePendingArticle();
-    TFileDialogRequest request;
-    request.Directory = StartDirectory(LastExportHtmlDir, CurrentFileName, false);
-    request.DefaultExtension = QStringLiteral("html");
-    request.Filter = QStringLiteral("html|*.html|htm|*.htm");
-    request.ConfirmOverwrite = true;
-    request.Title = QStringLiteral("Export subtree to HTML");
-    request.ProposedName = DocumentCodec.Decode(node->Text()) + QStringLiteral(".html");
+    const TFileDialogRequest request = ExportRequest(QStringLiteral("Export subtree to HTML"),
+        QStringLiteral("html|*.html|htm|*.htm"), QStringLiteral("html"),
+        StartDirectory(LastExportHtmlDir, CurrentFileName, false),
+        DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
         Tree->ExportSubtree(FileSystemName(*chosen), node, 1);
