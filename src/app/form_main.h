@@ -421,7 +421,8 @@ private:
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
     // Open and Reopen: the file being left goes to the recent files, the file opened comes off.
-    void ReplaceDocument(const QString& path, const QString& captionPrefix);
+    void ReplaceDocument(const QString& path);
+    void RebuildReopenMenu();
     void ReadWindowSettings();
     // Sizes the window with its frame; the frame is known once the window is shown, when the
     // size is applied again.
