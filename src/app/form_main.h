@@ -625,7 +625,8 @@ private:
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
     // Open and Reopen: the file being left goes to the recent files, the file opened comes off.
-    void ReplaceDocument(const QString& path, const QString& captionPrefix);
+    void ReplaceDocument(const QString& path);
+    void RebuildReopenMenu();
     void ReadWindowSettings();
     void ApplyOuterSize();
 

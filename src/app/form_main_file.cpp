@@ -38,11 +38,6 @@ private:
     QWidget* Widget;
 };
 
-QString FromBytes(const std::string& bytes)
-{
-    return QString::fromStdString(bytes);
-}
-
 } // namespace
 
 bool TFormMain::QuerySaveChanges(const QString& question)
@@ -98,8 +93,7 @@ void TFormMain::MenuCloseClick()
         Tree->ClearTree();
         Article->clear();
         RecentFiles->Add(CurrentFileName);
-        if (QMenu* reopen = ReopenMenu())
-            RecentFiles->BuildMenu(*reopen);
+        RebuildReopenMenu();
         CurrentFileName.clear();
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
@@ -123,7 +117,7 @@ void TFormMain::MenuOpenClick()
     if (!chosen)
         return;
     TreeOpenDialog.Directory = FileDirectory(*chosen);
-    ReplaceDocument(*chosen, QStringLiteral("QX-Vornell: "));
+    ReplaceDocument(*chosen);
 }
 
 void TFormMain::MenuReopenClick(QAction* entry)
@@ -137,16 +131,21 @@ void TFormMain::MenuReopenClick(QAction* entry)
     if (!FileExists(name)) {
         Dialogs.Beep();
         RecentFiles->Remove(name);
-        if (QMenu* reopen = ReopenMenu())
-            RecentFiles->BuildMenu(*reopen);
+        RebuildReopenMenu();
         Dialogs.ShowMessage(
             QStringLiteral("File: ") + name + QStringLiteral("\rdoes not exist anymore"));
         return;
     }
-    ReplaceDocument(name, QStringLiteral("QX-Vornell: "));
+    ReplaceDocument(name);
 }
 
-void TFormMain::ReplaceDocument(const QString& path, const QString& captionPrefix)
+void TFormMain::RebuildReopenMenu()
+{
+    if (QMenu* reopen = ReopenMenu())
+        RecentFiles->BuildMenu(*reopen);
+}
+
+void TFormMain::ReplaceDocument(const QString& path)
 {
     TWaitCursor wait;
     TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
@@ -158,13 +157,12 @@ void TFormMain::ReplaceDocument(const QString& path, const QString& captionPrefi
     TabsArticles->setTabText(0, QString());
     RecentFiles->Remove(path);
     RecentFiles->Add(CurrentFileName);
-    if (QMenu* reopen = ReopenMenu())
-        RecentFiles->BuildMenu(*reopen);
+    RebuildReopenMenu();
     SetReadOnlyMode(IsFileReadOnly(path));
     DiscardRecoveryCopy();
     OpenTreeFile(path);
     if (!CurrentFileName.isEmpty()) {
-        setWindowTitle(captionPrefix + CurrentFileName);
+        setWindowTitle(QStringLiteral("QX-Vornell: ") + CurrentFileName);
         SetApplicationTitle(FileBaseName(CurrentFileName) + QStringLiteral(" - Vornell"));
     }
 }
@@ -265,8 +263,8 @@ void TFormMain::MenuBackupToClick()
         if (::access(candidate.c_str(), F_OK) != 0)
             break;
     }
-    TreeSaveDialog.ProposedName = FromBytes(vornell::ExtractFileName(candidate));
-    TreeSaveDialog.Directory = FromBytes(directory);
+    TreeSaveDialog.ProposedName = QString::fromStdString(vornell::ExtractFileName(candidate));
+    TreeSaveDialog.Directory = QString::fromStdString(directory);
     TreeSaveDialog.Title = QStringLiteral("Backup Vornell file to...");
     const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog);
     if (!chosen)

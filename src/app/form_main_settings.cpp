@@ -139,9 +139,7 @@ void TFormMain::LoadSettings()
     RecentFiles->RegistryKey = SettingsKey::FilesList;
     RecentFiles->OnItemClick = [this](QAction* entry) { MenuReopenClick(entry); };
     IgnoreErrors([this] { RecentFiles->LoadFromRegistry(); });
-    QMenu* reopen = ReopenMenu();
-    if (reopen)
-        RecentFiles->BuildMenu(*reopen);
+    RebuildReopenMenu();
     ArticleNode = nullptr;
     BackupDir.clear();
     IgnoreErrors([this] {
@@ -177,8 +175,7 @@ void TFormMain::LoadSettings()
         ReadSettingString(
             *Registry, SettingsKey::FilesList, QStringLiteral("BackupDir"), BackupDir);
     });
-    if (reopen)
-        RecentFiles->BuildMenu(*reopen);
+    RebuildReopenMenu();
     UndoFormatLines->clear();
     ArticleHadFocus = false;
 }

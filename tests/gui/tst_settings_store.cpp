@@ -155,6 +155,20 @@ private slots:
         QVERIFY(!window.Article->tabChangesFocus());
     }
 
+    void toolbarLayoutComesBack()
+    {
+        {
+            TWindowFixture fixture;
+            QVERIFY(fixture.Start());
+            fixture.Window->addToolBar(Qt::LeftToolBarArea, fixture.Window->ToolbarView);
+            QVERIFY(fixture.Close());
+        }
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        QCOMPARE(fixture.Window->toolBarArea(fixture.Window->ToolbarView), Qt::LeftToolBarArea);
+        QCOMPARE(fixture.Window->toolBarArea(fixture.Window->ToolbarFile), Qt::TopToolBarArea);
+    }
+
     void maximizedWindowKeepsNoPosition()
     {
         {
