@@ -61,8 +61,9 @@ int main(int argc, char** argv)
         const std::size_t matches = Time(rounds, times, [&] {
             std::size_t count = 0;
             for (const vornell::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
-                for (const std::string* s : { &n->Text(), &tree.GetArticleText(n) })
-                    if (memmem(s->data(), s->size(), text.data(), text.size()))
+                for (const std::string_view s :
+                    { std::string_view(n->Text()), tree.GetArticleText(n) })
+                    if (memmem(s.data(), s.size(), text.data(), text.size()))
                         ++count;
             }
             return count;

@@ -224,7 +224,7 @@ void TFormMain::PopupFindAgainClick()
         return;
     }
     // One character past the start of the editor's selection.
-    const std::string& text = Tree->GetArticleText(Selected());
+    const std::string_view text = Tree->GetArticleText(Selected());
     const qsizetype next = Article->textCursor().selectionStart() + 1;
     const auto articleStart = static_cast<std::int64_t>(DocumentCodec.BytePosition(text, next)) + 1;
     if (Tree->FindAgainInArticle(SearchState, articleStart))
@@ -271,7 +271,7 @@ void TFormMain::ShowSearchResult(vornell::TTreeSearchRecord search)
 void TFormMain::SelectFoundText(const vornell::TTreeSearchRecord& search)
 {
     Article->setFocus();
-    const std::string& text = Tree->GetArticleText(Selected());
+    const std::string_view text = Tree->GetArticleText(Selected());
     const auto from = static_cast<std::size_t>(std::max<std::int64_t>(search.FoundPos - 1, 0));
     const qsizetype last = Article->document()->characterCount() - 1;
     const qsizetype start = std::min(DocumentCodec.EditorPosition(text, from), last);

@@ -374,22 +374,40 @@ void TSafeFileWriter::Restore() noexcept
 
 void TSafeFileWriter::Write(std::string_view bytes)
 {
-    Pending.append(bytes);
-    if (Pending.size() >= kFlushSize)
+    if (Pending.size() + bytes.size() < kFlushSize) {
+        Pending.append(bytes);
+        return;
+    }
+    // A large piece goes out from where it lies, after what waits before it.
+    if (bytes.size() >= kFlushSize / 2) {
         Flush();
+        Put(bytes);
+        return;
+    }
+    Pending.append(bytes);
+    Flush();
 }
 
 void TSafeFileWriter::Flush()
 {
+    try {
+        Put(Pending);
+    } catch (...) {
+        Pending.clear();
+        throw;
+    }
+    Pending.clear();
+}
+
+void TSafeFileWriter::Put(std::string_view bytes)
+{
     std::size_t done = 0;
-    while (done < Pending.size()) {
-        const ssize_t put = Calls.Write(Fd, Pending.data() + done, Pending.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t put = Calls.Write(Fd, bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            Pending.clear();
-            ThrowIoError(error);
+            ThrowIoError(errno);
         }
         done += static_cast<std::size_t>(put);
     }
@@ -402,7 +420,6 @@ void TSafeFileWriter::Flush()
             Fd, static_cast<off64_t>(Written), static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
 #endif
     Written += done;
-    Pending.clear();
 }
 
 void TSafeFileWriter::Commit()

@@ -62,6 +62,8 @@ private:
     enum class TMode { Replace, InPlace, Device };
 
     void Flush();
+    // Writes bytes to the file, all of them or an error.
+    void Put(std::string_view bytes);
     bool OpenTemporary();
     bool TakeIdentity(const struct stat& target);
     void StartInPlace();

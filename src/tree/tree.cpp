@@ -4,12 +4,6 @@
 
 namespace vornell {
 
-namespace {
-
-const std::string kNoText;
-
-} // namespace
-
 TTree::TTree(TTreeNodes& nodes, ITreeViewState& view)
     : Nodes(nodes)
     , ViewState(view)
@@ -24,44 +18,34 @@ TTree::~TTree()
 void TTree::FreeArticle(TTreeNode* node)
 {
     if (node && node->Data())
-        Nodes.SetData(node, nullptr);
+        Nodes.SetData(node, TNodeStorage());
 }
 
 void TTree::StoreArticle(TTreeNode* node, std::span<const std::string> lines)
 {
-    if (!node)
-        return;
-    if (!node->Data()) {
-        SetArticle(node, lines);
-    } else if (AllBlank(lines)) {
-        FreeArticle(node);
-    } else {
-        node->Data()->Stream = JoinLines(lines);
-    }
+    SetArticle(node, lines);
 }
 
-void TTree::StoreArticleText(TTreeNode* node, std::string text)
+void TTree::StoreArticleText(TTreeNode* node, std::string_view text)
 {
     if (!node)
         return;
     if (IsBlank(text))
         FreeArticle(node);
-    else if (node->Data())
-        node->Data()->Stream = std::move(text);
     else
-        Nodes.SetData(node, std::make_unique<TNodeStorage>(std::move(text)));
+        Nodes.SetData(node, TNodeStorage(text));
 }
 
 void TTree::GetArticleLines(TTreeNode* node, TStringList& lines) const
 {
     lines.clear();
     if (node && node->Data())
-        lines = SplitTextLines(node->Data()->Stream);
+        lines = SplitTextLines(node->Data()->Text());
 }
 
-const std::string& TTree::GetArticleText(const TTreeNode* node) const
+std::string_view TTree::GetArticleText(const TTreeNode* node) const
 {
-    return node && node->Data() ? node->Data()->Stream : kNoText;
+    return node && node->Data() ? node->Data()->Text() : std::string_view();
 }
 
 std::size_t TTree::GetArticleLength(const TTreeNode* node) const
@@ -281,8 +265,8 @@ void TTree::ConvertToUtf8()
     Encoding = TTextEncoding::Utf8;
     Nodes.ConvertTitles([](const std::string& title) { return Windows1252ToUtf8(title); });
     for (TTreeNode* node = Nodes.GetFirstNode(); node; node = node->GetNext()) {
-        if (TNodeStorage* storage = node->Data())
-            storage->Stream = Windows1252ToUtf8(storage->Stream);
+        if (const TNodeStorage* storage = node->Data())
+            Nodes.SetData(node, TNodeStorage(Windows1252ToUtf8(storage->Text())));
     }
 }
 

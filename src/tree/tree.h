@@ -8,6 +8,7 @@
 #include "util/bytes.h"
 #include "util/encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ struct TTreeNodeRecord
     std::string Title;
     std::int32_t Level = 0;
     std::vector<std::string_view> Lines; // point into the reader until the next record is read
+    // The article's stored form as it lies in the reader's buffer, when it lies there so (every
+    // line ended by CR LF); empty otherwise.
+    std::string_view InPlace;
+    TFileBuffer* Buffer = nullptr; // the buffer InPlace lies in
 };
 
 class ILinePrinter;
@@ -66,18 +71,31 @@ public:
     {
         if (!node)
             return;
-        if (AllBlank(lines))
+        if (AllBlank(lines)) {
             FreeArticle(node);
-        else
-            Nodes.SetData(node, std::make_unique<TNodeStorage>(JoinLines(lines)));
+            return;
+        }
+        std::size_t size = 0;
+        for (const auto& line : lines)
+            size += std::string_view(line).size() + 2;
+        char* room;
+        TNodeStorage storage = TNodeStorage::WithRoom(size, room);
+        for (const auto& line : lines) {
+            const std::string_view bytes(line);
+            room = std::copy(bytes.begin(), bytes.end(), room);
+            *room++ = '\r';
+            *room++ = '\n';
+        }
+        Nodes.SetData(node, std::move(storage));
     }
     void FreeArticle(TTreeNode* node);
     void StoreArticle(TTreeNode* node, std::span<const std::string> lines);
     // Stores text that already has the stored form (lines ending with CR LF); a blank text frees
     // the storage.
-    void StoreArticleText(TTreeNode* node, std::string text);
+    void StoreArticleText(TTreeNode* node, std::string_view text);
     void GetArticleLines(TTreeNode* node, TStringList& lines) const;
-    const std::string& GetArticleText(const TTreeNode* node) const;
+    // Valid until the node's article changes or the node is deleted.
+    std::string_view GetArticleText(const TTreeNode* node) const;
     std::size_t GetArticleLength(const TTreeNode* node) const;
 
     // Node operations.
@@ -144,9 +162,13 @@ public:
     const TTreeNode* WriteTreeFilePart(TByteSink& sink, const TTreeNode* top, const TTreeNode* from,
         const TPendingArticle& pending, std::size_t budget) const;
     void ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const;
-    // article: the stored form of the node's article; empty writes none.
+    // Gives node the record's article: shared with the reader's buffer where it lies there in
+    // the stored form, else copied.
+    void SetRecordArticle(TTreeNode* node, const TTreeNodeRecord& record);
+    // Appends node's record to out. article: the stored form of the node's article; empty
+    // writes none.
     void WriteNodeRecord(
-        TByteSink& sink, const TTreeNode* node, int level, std::string_view article) const;
+        std::string& out, const TTreeNode* node, int level, std::string_view article) const;
 
     // Search (tree_search.cpp). Each reads and changes the record and reports through FoundNode
     // and the other fields; every walk is iterative and reads titles and articles in place. The

@@ -5,6 +5,7 @@
 #include "util/file_names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 namespace vornell {
@@ -62,6 +63,8 @@ void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
     record.Title.clear();
     record.Level = 0;
     record.Lines.clear();
+    record.InPlace = {};
+    record.Buffer = nullptr;
     reader.ReleaseLines();
     if (reader.Eof())
         return;
@@ -71,14 +74,42 @@ void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
     reader.ReadInteger(record.Level);
     if (reader.Eof())
         return;
+    // The lines that follow one another in the reader's buffer, each ended by CR LF: as many of
+    // them as are kept are the article's stored form already.
+    std::size_t inForm = 0;
+    const char* next = nullptr;
     for (;;) {
         const std::string_view line = reader.ReadLine();
         if (reader.Eof() || line == kEndMarker)
             break;
+        if (inForm == record.Lines.size() && (inForm == 0 || line.data() == next)
+            && reader.LineEndedWithCrLf()) {
+            ++inForm;
+            next = line.data() + line.size() + 2;
+        }
         record.Lines.push_back(line);
     }
     while (!record.Lines.empty() && IsBlank(record.Lines.back()))
         record.Lines.pop_back();
+    record.InPlace = {};
+    record.Buffer = nullptr;
+    if (!record.Lines.empty() && inForm >= record.Lines.size()) {
+        record.Buffer = reader.LinesBuffer();
+        if (record.Buffer) {
+            const std::string_view last = record.Lines.back();
+            const char* begin = record.Lines.front().data();
+            record.InPlace = std::string_view(
+                begin, static_cast<std::size_t>(last.data() + last.size() + 2 - begin));
+        }
+    }
+}
+
+void TTree::SetRecordArticle(TTreeNode* node, const TTreeNodeRecord& record)
+{
+    if (record.Buffer && !record.InPlace.empty())
+        Nodes.SetData(node, TNodeStorage(record.Buffer, record.InPlace));
+    else
+        SetArticle(node, record.Lines);
 }
 
 void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
@@ -100,7 +131,7 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
         TTreeNodeRecord record;
         ScanToRecord(reader);
         ReadNodeRecord(reader, record);
-        SetArticle(top, record.Lines);
+        SetRecordArticle(top, record);
         TTreeNode* last = top;
         while (!reader.Eof()) {
             if (!ScanToRecord(reader))
@@ -113,7 +144,7 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
             // A record that would climb above the top level stays inside the new subtree, so
             // that the next save keeps it.
             last = Nodes.AddChild(parent ? parent : top, record.Title);
-            SetArticle(last, record.Lines);
+            SetRecordArticle(last, record);
         }
     } catch (const EVornellError&) {
         try {
@@ -128,36 +159,92 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     ViewState.Select(top);
 }
 
-void TTree::WriteNodeRecord(
-    TByteSink& sink, const TTreeNode* node, int level, std::string_view article) const
+namespace {
+
+// Whether the writer puts out the article's bytes as they stand, followed by one empty line:
+// every line break is CR LF, the last line has one, and nothing in it is changed on the way (a
+// NUL, which ends what is written, a byte 26 or a line that is the end marker).
+bool WritesAsItStands(std::string_view article)
 {
-    sink.Write(kNodeMarker);
-    sink.Write(kLineEnd);
-    // A CR would end the title's line; a blank reads back in its place.
-    if (node->Text().find('\r') == std::string::npos) {
-        sink.Write(node->Text());
-    } else {
-        std::string title = node->Text();
-        std::replace(title.begin(), title.end(), '\r', ' ');
-        sink.Write(title);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(article.data());
+    const std::size_t size = article.size();
+    if (size < 2 || bytes[size - 2] != '\r' || bytes[size - 1] != '\n')
+        return false;
+    // Counted rather than searched: this loop runs over whole notebooks, and counting
+    // vectorizes.
+    std::size_t crs = 0;
+    std::size_t lfs = 0;
+    std::size_t pairs = 0;
+    std::size_t odd = 0;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        const unsigned char c = bytes[i];
+        crs += c == '\r';
+        lfs += bytes[i + 1] == '\n';
+        pairs += (c == '\r') & (bytes[i + 1] == '\n');
+        odd += (c == 0) | (c == 26);
     }
-    sink.Write(kLineEnd);
-    sink.Write(std::to_string(level));
-    sink.Write(kLineEnd);
-    // The lines GetArticleLines gives, without a copy of each.
-    bool any = false;
-    ForEachTextLine(article, true, [&](std::string_view line) {
-        sink.Write(line);
-        // The reader would end the record at this line; with a blank after it, it does not.
-        if (line == kEndMarker)
-            sink.Write(" ");
-        sink.Write(kLineEnd);
-        any = true;
-    });
-    if (any)
-        sink.Write(kLineEnd);
-    sink.Write(kEndMarker);
-    sink.Write(kLineEnd);
+    // The last byte is the LF counted above; the first byte is no LF of a pair.
+    return bytes[0] != '\n' && crs == pairs && lfs == pairs && odd == 0
+        && article.find(kEndMarker) == std::string_view::npos;
+}
+
+// Bytes that the reader would take otherwise: a CR ends a line, and a byte 26 ends the file.
+bool EndsReading(char c)
+{
+    return c == '\r' || c == 26;
+}
+
+void AppendBlanked(std::string& out, std::string_view text)
+{
+    const std::size_t from = out.size();
+    out.append(text);
+    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), EndsReading, ' ');
+}
+
+// Pieces at least this large go to the sink as they are instead of through the record buffer.
+constexpr std::size_t kDirectSize = 64 << 10;
+constexpr std::size_t kPartSize = 256 << 10;
+
+} // namespace
+
+void TTree::WriteNodeRecord(
+    std::string& out, const TTreeNode* node, int level, std::string_view article) const
+{
+    out.append(kNodeMarker);
+    out.append(kLineEnd);
+    // A CR would end the title's line and a byte 26 the file; a blank reads back in its place.
+    const std::string& title = node->Text();
+    if (std::none_of(title.begin(), title.end(), EndsReading))
+        out.append(title);
+    else
+        AppendBlanked(out, title);
+    out.append(kLineEnd);
+    char digits[16];
+    const auto [digitsEnd, error] = std::to_chars(digits, digits + sizeof digits, level);
+    out.append(digits, digitsEnd);
+    out.append(kLineEnd);
+    if (WritesAsItStands(article)) {
+        out.append(article);
+        out.append(kLineEnd);
+    } else {
+        // The lines GetArticleLines gives, without a copy of each.
+        bool any = false;
+        ForEachTextLine(article, true, [&](std::string_view line) {
+            if (std::none_of(line.begin(), line.end(), EndsReading))
+                out.append(line);
+            else
+                AppendBlanked(out, line);
+            // The reader would end the record at this line; with a blank after it, it does not.
+            if (line == kEndMarker)
+                out.push_back(' ');
+            out.append(kLineEnd);
+            any = true;
+        });
+        if (any)
+            out.append(kLineEnd);
+    }
+    out.append(kEndMarker);
+    out.append(kLineEnd);
 }
 
 void TTree::WriteTreeFile(
@@ -169,9 +256,13 @@ void TTree::WriteTreeFile(
 const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     const TTreeNode* from, const TPendingArticle& pending, std::size_t budget) const
 {
+    // Records are put together in a buffer and handed on in large pieces; a large article that
+    // goes out as it stands is handed on straight from where it lies.
+    std::string out;
+    out.reserve(kPartSize + 4096);
     if (from == top) {
-        sink.Write(kHeader);
-        sink.Write(kLineEnd);
+        out.append(kHeader);
+        out.append(kLineEnd);
     }
     const int baseLevel = top->Level();
     // The top-level nodes after the root are part of the document too (a drag or a move can
@@ -192,11 +283,30 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
         if (n == pending.Node)
             article = IsBlank(pending.Text) ? std::string_view() : pending.Text;
         else if (n->Data())
-            article = n->Data()->Stream;
-        WriteNodeRecord(sink, n, level, article);
+            article = n->Data()->Text();
+        if (article.size() >= kDirectSize && WritesAsItStands(article)) {
+            WriteNodeRecord(out, n, level, {});
+            // The record without its article ends with the end marker's line; the article and
+            // its empty line go in before it.
+            out.resize(out.size() - kEndMarker.size() - kLineEnd.size());
+            sink.Write(out);
+            out.clear();
+            sink.Write(article);
+            out.append(kLineEnd);
+            out.append(kEndMarker);
+            out.append(kLineEnd);
+        } else {
+            WriteNodeRecord(out, n, level, article);
+        }
+        if (out.size() >= kPartSize) {
+            sink.Write(out);
+            out.clear();
+        }
         written += n->Text().size() + article.size() + 64;
         n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, last);
     }
+    if (!out.empty())
+        sink.Write(out);
     return n;
 }
 

@@ -1,7 +1,5 @@
 #include "tree/tree_nodes.h"
 
-#include "tree/node_storage.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -101,7 +99,7 @@ const std::vector<std::unique_ptr<TTreeNode>>& TTreeNodes::SiblingsOf(const TTre
 void TTreeNodes::Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from)
 {
     for (std::size_t i = from; i < list.size(); ++i)
-        list[i]->IndexInParent = i;
+        list[i]->IndexInParent = static_cast<std::uint32_t>(i);
 }
 
 bool TTreeNodes::AnnounceEach()
@@ -311,15 +309,15 @@ void TTreeNodes::ConvertTitles(const std::function<std::string(const std::string
     });
 }
 
-void TTreeNodes::SetData(TTreeNode* node, std::unique_ptr<TNodeStorage> storage)
+void TTreeNodes::SetData(TTreeNode* node, TNodeStorage storage)
 {
     if (node)
         node->Storage = std::move(storage);
 }
 
-std::unique_ptr<TNodeStorage> TTreeNodes::TakeData(TTreeNode* node)
+TNodeStorage TTreeNodes::TakeData(TTreeNode* node)
 {
-    return node ? std::move(node->Storage) : nullptr;
+    return node ? std::move(node->Storage) : TNodeStorage();
 }
 
 void TTreeNodes::SortChildren(TTreeNode* parent,

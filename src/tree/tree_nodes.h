@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tree/node_storage.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,11 +11,11 @@
 
 namespace vornell {
 
-class TNodeStorage;
 class TTreeNodes;
 
-// One node of the outline: its title, its article storage (none for a blank article) and its
-// place in the hierarchy. Nodes live only in their TTreeNodes container.
+// One node of the outline: its title, its article storage (none for an empty article) and its
+// place in the hierarchy. Nodes live only in their TTreeNodes container. The storage is part of
+// the node, so that a notebook of many small articles takes no heap object per article.
 class TTreeNode
 {
 public:
@@ -22,7 +25,7 @@ public:
     TTreeNode& operator=(const TTreeNode&) = delete;
 
     const std::string& Text() const { return Title; }
-    TNodeStorage* Data() const { return Storage.get(); }
+    const TNodeStorage* Data() const { return Storage.Empty() ? nullptr : &Storage; }
     TTreeNode* Parent() const { return ParentNode; }
     int Level() const { return NodeLevel; }
     // The position among its siblings.
@@ -47,10 +50,11 @@ private:
     friend class TTreeNodes;
 
     std::string Title;
-    std::unique_ptr<TNodeStorage> Storage;
+    TNodeStorage Storage;
     TTreeNode* ParentNode;
-    int NodeLevel;
-    std::size_t IndexInParent = 0;
+    // 32 bits each keep the node small; no machine holds 2^32 nodes.
+    std::int32_t NodeLevel;
+    std::uint32_t IndexInParent = 0;
     std::vector<std::unique_ptr<TTreeNode>> Children;
     TTreeNodes* Owner;
 };
@@ -123,8 +127,8 @@ public:
     void SetText(TTreeNode* node, const std::string& text);
     // Gives every node the title convert makes of its title, announced as one layout change.
     void ConvertTitles(const std::function<std::string(const std::string&)>& convert);
-    void SetData(TTreeNode* node, std::unique_ptr<TNodeStorage> storage);
-    std::unique_ptr<TNodeStorage> TakeData(TTreeNode* node);
+    void SetData(TTreeNode* node, TNodeStorage storage);
+    TNodeStorage TakeData(TTreeNode* node);
     // Stable sort of the children of parent (top-level nodes with no parent); recursing sorts
     // every level below too. One layout change: of parent's children alone when not recursing.
     // less sees the siblings of one list only, list after list, and while it runs each node's

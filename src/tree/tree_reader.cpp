@@ -14,8 +14,10 @@ namespace vornell {
 
 namespace {
 
-// Small enough to stay in the processor's cache while it is parsed.
-constexpr std::size_t kBlockSize = 256 << 10;
+// Read at a time: small enough to stay in the processor's cache while it is parsed.
+constexpr std::size_t kReadSize = 256 << 10;
+// Room beyond a regular file's size, so that the read that finds its end needs no new buffer.
+constexpr std::size_t kSlack = 4 << 10;
 
 } // namespace
 
@@ -66,60 +68,49 @@ bool TTreeReader::Fill()
 {
     if (Stopped || FileEnded)
         return false;
-    for (;;) {
-        if (End == Block.Capacity)
-            NewBlock();
-        char* into = Block.Bytes.get() + End;
-        const std::size_t got = ReadSome(into, Block.Capacity - End);
-        if (got == 0)
-            return false;
-        if (const void* stop = std::memchr(into, 26, got)) {
-            Stopped = true;
-            const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - into);
-            End += kept;
-            return kept > 0;
-        }
-        End += got;
-        return true;
+    if (!Block || End == Block->Capacity())
+        NewBlock();
+    char* into = Block->Bytes() + End;
+    const std::size_t got = ReadSome(into, std::min(kReadSize, Block->Capacity() - End));
+    if (got == 0)
+        return false;
+    if (const void* stop = std::memchr(into, 26, got)) {
+        Stopped = true;
+        const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - into);
+        End += kept;
+        return kept > 0;
     }
+    End += got;
+    return true;
 }
 
 void TTreeReader::NewBlock()
 {
     const std::size_t keep = End - Pos;
-    TBlock next;
-    if (Spare.Capacity >= std::max(kBlockSize, keep * 2)) {
-        next = std::move(Spare);
-        Spare = {};
-    } else {
-        next.Capacity = std::max(kBlockSize, keep * 2);
-        next.Bytes = std::make_unique_for_overwrite<char[]>(next.Capacity);
-    }
+    // The whole of a regular file at first; after that (a file that grew, or no regular file)
+    // twice what came so far.
+    const std::size_t capacity = !Block && Expected > 0
+        ? Expected + kSlack
+        : std::max({ kReadSize, keep * 2, Block ? Block->Capacity() * 2 : 0 });
+    TFileBufferRef next = TFileBufferRef::Adopt(TFileBuffer::Create(capacity));
     if (keep > 0)
-        std::memcpy(next.Bytes.get(), Data + Pos, keep);
-    if (BlockLent)
+        std::memcpy(next->Bytes(), Data + Pos, keep);
+    if (BlockLent) {
         Retired.push_back(std::move(Block));
-    else
-        Recycle(std::move(Block));
+        LinesSpanBlocks = true;
+    }
     Block = std::move(next);
     BlockLent = false;
-    Data = Block.Bytes.get();
+    Data = Block->Bytes();
     Pos = 0;
     End = keep;
 }
 
-void TTreeReader::Recycle(TBlock block)
-{
-    if (block.Capacity > Spare.Capacity)
-        Spare = std::move(block);
-}
-
 void TTreeReader::ReleaseLines()
 {
-    for (TBlock& block : Retired)
-        Recycle(std::move(block));
     Retired.clear();
     BlockLent = false;
+    LinesSpanBlocks = false;
 }
 
 bool TTreeReader::Eof()
@@ -147,6 +138,7 @@ std::string_view TTreeReader::ReadLine()
             const std::string_view line(Data + Pos, End - Pos);
             Pos = End;
             BlockLent = true;
+            LastCrLf = false;
             return line;
         }
         const auto end = static_cast<std::size_t>(cr - Data);
@@ -158,7 +150,8 @@ std::string_view TTreeReader::ReadLine()
         }
         const std::string_view line(Data + Pos, end - Pos);
         Pos = end + 1;
-        if (Pos < End && Data[Pos] == '\n')
+        LastCrLf = Pos < End && Data[Pos] == '\n';
+        if (LastCrLf)
             ++Pos;
         BlockLent = true;
         return line;
@@ -201,9 +194,9 @@ TTextEncoding TTreeReader::Finish()
 {
     if (Fd >= 0) {
         // Past a byte 26 the bytes still count for the encoding and the size.
-        auto scratch = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        auto scratch = std::make_unique_for_overwrite<char[]>(kReadSize);
         while (!FileEnded)
-            ReadSome(scratch.get(), kBlockSize);
+            ReadSome(scratch.get(), kReadSize);
         ::close(Fd);
         Fd = -1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/file_buffer.h"
 #include "tree/file_io.h"
 #include "util/encoding.h"
 
@@ -15,7 +16,9 @@ namespace vornell {
 // line end, a lone LF is an ordinary character, and a byte 26 ends the file. A file is read piece
 // by piece into memory of the reader's own, so that another program changing the file cannot
 // crash the reading; a regular file that ends short of the size it had when opened (it shrank
-// while being read) is an I/O error. The lines read stay valid until ReleaseLines.
+// while being read) is an I/O error. A regular file is read into one buffer of its size, which
+// articles can keep sharing after the reader is gone (a file that grew while it was read goes on
+// in a buffer of its own). The lines read stay valid until ReleaseLines.
 class TTreeReader
 {
 public:
@@ -27,6 +30,8 @@ public:
 
     bool Eof();
     std::string_view ReadLine();
+    // Whether the line read last ended with CR LF.
+    bool LineEndedWithCrLf() const { return LastCrLf; }
     // Skips everything up to and including the next line end.
     void SkipLine() { ReadLine(); }
     // Reads a level: skips characters of code 32 or less (line ends included), takes the token
@@ -34,6 +39,10 @@ public:
     // an optional sign within 32 bits ("Invalid numeric input" otherwise). False when the file
     // ends before any token; the value is then 0.
     bool ReadInteger(std::int32_t& value);
+
+    // The buffer the lines read since the last ReleaseLines lie in, while they all lie in one;
+    // none otherwise.
+    TFileBuffer* LinesBuffer() const { return LinesSpanBlocks ? nullptr : Block.Get(); }
 
     // The lines read so far are no longer used: their memory may be reused.
     void ReleaseLines();
@@ -45,7 +54,7 @@ private:
     // Reads more of the file behind the unread bytes; false when nothing more is there for
     // lines.
     bool Fill();
-    // Moves the unread bytes into a block with room behind them; the old block stays for the
+    // Moves the unread bytes into a new buffer with room behind them; the old one stays for the
     // lines that point into it.
     void NewBlock();
     // The next byte without taking it; -1 at the end.
@@ -58,23 +67,16 @@ private:
     std::size_t Total = 0;
     bool FileEnded = false;
     bool Stopped = false; // a byte 26 ended the lines
+    bool LastCrLf = false;
     TUtf8Validator Utf8;
-
-    struct TBlock
-    {
-        std::unique_ptr<char[]> Bytes;
-        std::size_t Capacity = 0;
-    };
-    // Keeps the larger of block and the spare one for reuse.
-    void Recycle(TBlock block);
 
     const char* Data = nullptr;
     std::size_t Pos = 0;
     std::size_t End = 0;
-    TBlock Block;
+    TFileBufferRef Block;
     bool BlockLent = false; // lines handed out point into Block
-    std::vector<TBlock> Retired; // blocks that lines handed out still point into
-    TBlock Spare;
+    bool LinesSpanBlocks = false; // lines handed out point into more than one buffer
+    std::vector<TFileBufferRef> Retired; // buffers that lines handed out still point into
 };
 
 } // namespace vornell

@@ -106,7 +106,7 @@ TEST(Print, BoldTitlesKeepThePrintingFontsOtherStyles)
 TEST(Print, BlankArticlePrintsNothing)
 {
     TPrintDoc doc;
-    doc.Roses->Data()->Stream = " \r\n\t\r\n\r\n";
+    doc.Nodes.SetData(doc.Roses, TNodeStorage(" \r\n\t\r\n\r\n"));
     TRecordingPrinter printer;
     doc.Tree.PrintNodeArticle(printer, doc.Roses);
     doc.Tree.PrintNodeArticle(printer, doc.Empty);

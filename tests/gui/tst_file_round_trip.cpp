@@ -39,7 +39,8 @@ QByteArray Outline(const TFormMainUnderTest& window)
          node = node->GetNext()) {
         out += QByteArray::number(node->Level()) + ' ' + QByteArray::fromStdString(node->Text());
         if (node->Data())
-            out += " [" + QByteArray::fromStdString(window.Tree->GetArticleText(node)) + ']';
+            out += " [" + QByteArray::fromStdString(std::string(window.Tree->GetArticleText(node)))
+                + ']';
         out += '\n';
     }
     return out;

@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(window.CurrentFileName, Garden);
         QCOMPARE(window.windowTitle(), "QX-Vornell:  " + Garden);
         QCOMPARE(ReadFile(Garden), Fixture("garden.qxt"));
-        const std::string rootArticle = window.Tree->GetArticleText(window.Nodes.GetFirstNode());
+        const std::string rootArticle(window.Tree->GetArticleText(window.Nodes.GetFirstNode()));
         if (recover) {
             QCOMPARE(rootArticle, "Typed Plan for spring\r\n");
             QCOMPARE(window.Article->toPlainText(), "Typed Plan for spring\n");

@@ -37,7 +37,7 @@ vornell::TTreeNode* TArticleFixture::Node(const QString& path) const
 
 QByteArray TArticleFixture::Stored(const vornell::TTreeNode* node) const
 {
-    return QByteArray::fromStdString(Window->Tree->GetArticleText(node));
+    return QByteArray::fromStdString(std::string(Window->Tree->GetArticleText(node)));
 }
 
 void TArticleFixture::ClickNode(vornell::TTreeNode* node) const
