@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vornell {
 
@@ -98,8 +101,8 @@ void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
         if (record.Buffer) {
             const std::string_view last = record.Lines.back();
             const char* begin = record.Lines.front().data();
-            record.InPlace = std::string_view(
-                begin, static_cast<std::size_t>(last.data() + last.size() + 2 - begin));
+            record.InPlace = reader.Keep(std::string_view(
+                begin, static_cast<std::size_t>(last.data() + last.size() + 2 - begin)));
         }
     }
 }
@@ -168,24 +171,34 @@ bool WritesAsItStands(std::string_view article)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(article.data());
     const std::size_t size = article.size();
-    if (size < 2 || bytes[size - 2] != '\r' || bytes[size - 1] != '\n')
+    if (size < 2 || bytes[size - 2] != '\r' || bytes[size - 1] != '\n' || bytes[0] == '\n')
         return false;
-    // Counted rather than searched: this loop runs over whole notebooks, and counting
-    // vectorizes.
-    std::size_t crs = 0;
-    std::size_t lfs = 0;
-    std::size_t pairs = 0;
-    std::size_t odd = 0;
-    for (std::size_t i = 0; i + 1 < size; ++i) {
-        const unsigned char c = bytes[i];
-        crs += c == '\r';
-        lfs += bytes[i + 1] == '\n';
-        pairs += (c == '\r') & (bytes[i + 1] == '\n');
-        odd += (c == 0) | (c == 26);
+    // Wherever a CR stands, a LF follows, and every LF follows a CR: compared position by
+    // position over whole notebooks, sixteen bytes at a time where the processor can.
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i ctrlZ = _mm_set1_epi8(26);
+    __m128i wrong = _mm_setzero_si128();
+    for (; i + 17 <= size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        const __m128i unpaired = _mm_xor_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(after, lf));
+        wrong = _mm_or_si128(wrong,
+            _mm_or_si128(unpaired,
+                _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, ctrlZ))));
     }
-    // The last byte is the LF counted above; the first byte is no LF of a pair.
-    return bytes[0] != '\n' && crs == pairs && lfs == pairs && odd == 0
-        && article.find(kEndMarker) == std::string_view::npos;
+    if (_mm_movemask_epi8(wrong) != 0)
+        return false;
+#endif
+    for (; i + 1 < size; ++i) {
+        const unsigned char c = bytes[i];
+        if ((c == '\r') != (bytes[i + 1] == '\n') || c == 0 || c == 26)
+            return false;
+    }
+    return article.find(kEndMarker) == std::string_view::npos;
 }
 
 // Bytes that the reader would take otherwise: a CR ends a line, and a byte 26 ends the file.

@@ -95,15 +95,28 @@ void TTreeReader::NewBlock()
     TFileBufferRef next = TFileBufferRef::Adopt(TFileBuffer::Create(capacity));
     if (keep > 0)
         std::memcpy(next->Bytes(), Data + Pos, keep);
+    if (Block)
+        Block->Shrink(Kept);
     if (BlockLent) {
         Retired.push_back(std::move(Block));
         LinesSpanBlocks = true;
     }
     Block = std::move(next);
+    Kept = 0;
     BlockLent = false;
     Data = Block->Bytes();
     Pos = 0;
     End = keep;
+}
+
+std::string_view TTreeReader::Keep(std::string_view bytes)
+{
+    char* start = Block->Bytes();
+    if (bytes.data() != start + Kept)
+        std::memmove(start + Kept, bytes.data(), bytes.size());
+    const std::string_view kept(start + Kept, bytes.size());
+    Kept += bytes.size();
+    return kept;
 }
 
 void TTreeReader::ReleaseLines()
@@ -200,6 +213,9 @@ TTextEncoding TTreeReader::Finish()
         ::close(Fd);
         Fd = -1;
     }
+    // Everything behind the kept bytes is read and no longer needed.
+    if (Block)
+        Block->Shrink(Kept);
     return Utf8.Encoding();
 }
 
