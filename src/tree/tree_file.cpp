@@ -187,8 +187,8 @@ bool WritesAsItStands(std::string_view article)
         const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
         const __m128i unpaired = _mm_xor_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(after, lf));
         wrong = _mm_or_si128(wrong,
-            _mm_or_si128(unpaired,
-                _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, ctrlZ))));
+            _mm_or_si128(
+                unpaired, _mm_or_si128(_mm_cmpeq_epi8(here, nul), _mm_cmpeq_epi8(here, ctrlZ))));
     }
     if (_mm_movemask_epi8(wrong) != 0)
         return false;
