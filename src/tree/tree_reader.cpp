@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace vornell {
@@ -18,6 +19,8 @@ namespace {
 constexpr std::size_t kReadSize = 256 << 10;
 // Room beyond a regular file's size, so that the read that finds its end needs no new buffer.
 constexpr std::size_t kSlack = 4 << 10;
+// From this size on, faulting the buffer in on a thread of its own pays for starting it.
+constexpr std::size_t kPrefaultFrom = 8 << 20;
 
 } // namespace
 
@@ -39,8 +42,15 @@ TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
 
 TTreeReader::~TTreeReader()
 {
+    EndPrefault();
     if (Fd >= 0)
         ::close(Fd);
+}
+
+void TTreeReader::EndPrefault()
+{
+    if (Prefault.joinable())
+        Prefault.join();
 }
 
 std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
@@ -95,6 +105,15 @@ void TTreeReader::NewBlock()
     TFileBufferRef next = TFileBufferRef::Adopt(TFileBuffer::Create(capacity));
     if (keep > 0)
         std::memcpy(next->Bytes(), Data + Pos, keep);
+    EndPrefault();
+    if (!Block && capacity >= kPrefaultFrom) {
+        TFileBuffer* buffer = next.Get();
+        try {
+            Prefault = std::thread([buffer, capacity] { buffer->Populate(capacity); });
+        } catch (const std::system_error&) {
+            // Without the thread the reads fault the pages in themselves.
+        }
+    }
     if (Block)
         Block->Shrink(Kept);
     if (BlockLent) {
@@ -126,11 +145,6 @@ void TTreeReader::ReleaseLines()
     LinesSpanBlocks = false;
 }
 
-bool TTreeReader::Eof()
-{
-    return Pos >= End && !Fill();
-}
-
 int TTreeReader::Peek()
 {
     if (Pos >= End && !Fill())
@@ -138,7 +152,7 @@ int TTreeReader::Peek()
     return static_cast<unsigned char>(Data[Pos]);
 }
 
-std::string_view TTreeReader::ReadLine()
+std::string_view TTreeReader::ReadLineFilling()
 {
     std::size_t searched = 0; // bytes after Pos known to hold no CR
     for (;;) {
@@ -213,6 +227,7 @@ TTextEncoding TTreeReader::Finish()
         ::close(Fd);
         Fd = -1;
     }
+    EndPrefault();
     // Everything behind the kept bytes is read and no longer needed.
     if (Block)
         Block->Shrink(Kept);

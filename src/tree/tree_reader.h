@@ -5,9 +5,11 @@
 #include "util/encoding.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vornell {
@@ -28,8 +30,23 @@ public:
     TTreeReader(const TTreeReader&) = delete;
     TTreeReader& operator=(const TTreeReader&) = delete;
 
-    bool Eof();
-    std::string_view ReadLine();
+    bool Eof() { return Pos >= End && !Fill(); }
+    std::string_view ReadLine()
+    {
+        // Most lines end inside what was read already, with a byte behind their CR that tells
+        // whether a LF belongs to the line end.
+        const auto* cr = Pos < End
+            ? static_cast<const char*>(std::memchr(Data + Pos, '\r', End - Pos))
+            : nullptr;
+        if (!cr || cr + 1 == Data + End)
+            return ReadLineFilling();
+        const std::string_view line(Data + Pos, static_cast<std::size_t>(cr - (Data + Pos)));
+        Pos = static_cast<std::size_t>(cr - Data) + 1;
+        LastCrLf = Data[Pos] == '\n';
+        Pos += LastCrLf ? 1 : 0;
+        BlockLent = true;
+        return line;
+    }
     // Whether the line read last ended with CR LF.
     bool LineEndedWithCrLf() const { return LastCrLf; }
     // Skips everything up to and including the next line end.
@@ -59,6 +76,8 @@ private:
     // Reads more of the file behind the unread bytes; false when nothing more is there for
     // lines.
     bool Fill();
+    // ReadLine where the line end is not among the bytes read yet.
+    std::string_view ReadLineFilling();
     // Moves the unread bytes into a new buffer with room behind them; the old one stays for the
     // lines that point into it.
     void NewBlock();
@@ -83,6 +102,10 @@ private:
     bool BlockLent = false; // lines handed out point into Block
     bool LinesSpanBlocks = false; // lines handed out point into more than one buffer
     std::vector<TFileBufferRef> Retired; // buffers that lines handed out still point into
+    // Faults a large buffer's pages in ahead of the reads, so that the kernel's clearing of
+    // fresh memory runs beside the parsing; ends before the buffer is changed or let go.
+    std::thread Prefault;
+    void EndPrefault();
 };
 
 } // namespace vornell
