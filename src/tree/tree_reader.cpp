@@ -114,8 +114,6 @@ void TTreeReader::NewBlock()
             // Without the thread the reads fault the pages in themselves.
         }
     }
-    if (Block)
-        Block->Shrink(Kept);
     if (BlockLent) {
         Retired.push_back(std::move(Block));
         LinesSpanBlocks = true;

@@ -145,12 +145,20 @@ TEST(ArticleViews, SharedBytesOutliveTheDocumentWhileAStorageRefersToThem)
 }
 
 // A file that grows while it is read goes on in a buffer of its own: the article that lies
-// across the two is copied, the later ones share the new buffer.
-TEST(ArticleViews, FileGrowingWhileReadIsReadWhole)
+// across the two is copied, the later ones share the new buffer. Small files are read into the
+// heap, large ones into a mapping of their own.
+class ArticleViewsGrowing : public testing::TestWithParam<std::size_t>
+{
+};
+
+TEST_P(ArticleViewsGrowing, FileGrowingWhileReadIsReadWhole)
 {
     TTempDir dir;
+    std::string first;
+    while (first.size() < GetParam())
+        first += std::string(98, 'f') + "\r\n";
     const std::string start
-        = kHead + Record("root", 0, "in the first\r\n\r\n") + "<node>\r\ngrown\r\n1\r\nacross";
+        = kHead + Record("root", 0, first + "\r\n") + "<node>\r\ngrown\r\n1\r\nacross";
     // More than the room the buffer has beyond the file's first size.
     std::string across = "across the two\r\n";
     for (int i = 0; i < 100; ++i)
@@ -168,17 +176,23 @@ TEST(ArticleViews, FileGrowingWhileReadIsReadWhole)
     };
     doc.Tree.LoadFromFile((dir / "g.qxt").string(), nullptr);
     ASSERT_EQ(doc.Nodes.Count(), 3u);
-    const TNodeStorage* first = doc.Nodes.Item(0)->Data();
+    const TNodeStorage* root = doc.Nodes.Item(0)->Data();
     const TNodeStorage* grown = doc.Nodes.Item(1)->Data();
     const TNodeStorage* after = doc.Nodes.Item(2)->Data();
-    EXPECT_EQ(first->Text(), "in the first\r\n");
+    EXPECT_TRUE(root->Text() == first);
     EXPECT_EQ(grown->Text(), across);
     EXPECT_EQ(after->Text(), "later\r\n");
-    EXPECT_TRUE(first->Shared());
+    EXPECT_TRUE(root->Shared());
     EXPECT_FALSE(grown->Shared());
     EXPECT_TRUE(after->Shared());
-    EXPECT_NE(after->SharedBuffer(), first->SharedBuffer());
+    EXPECT_NE(after->SharedBuffer(), root->SharedBuffer());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ArticleViewsGrowing,
+    testing::Values(std::size_t(100), std::size_t(3) << 20),
+    [](const testing::TestParamInfo<std::size_t>& info) {
+        return info.param < 4096 ? std::string("Small") : std::string("Mapped");
+    });
 
 // A byte 26 would end the file for the reader: written as a blank, everything after it reads
 // back.
