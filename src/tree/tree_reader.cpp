@@ -120,6 +120,7 @@ void TTreeReader::NewBlock()
     }
     Block = std::move(next);
     Kept = 0;
+    Between = 0;
     BlockLent = false;
     Data = Block->Bytes();
     Pos = 0;
@@ -129,7 +130,15 @@ void TTreeReader::NewBlock()
 std::string_view TTreeReader::Keep(std::string_view bytes)
 {
     char* start = Block->Bytes();
-    if (bytes.data() != start + Kept)
+    const auto offset = static_cast<std::size_t>(bytes.data() - start);
+    Between += offset - Kept;
+    // Moving costs a copy of the kept bytes: worth it only where what lies between them is a
+    // large share of the file (many small articles), not for a few bytes between large ones.
+    if (Between * 8 < offset + bytes.size()) {
+        Kept = offset + bytes.size();
+        return bytes;
+    }
+    if (offset != Kept)
         std::memmove(start + Kept, bytes.data(), bytes.size());
     const std::string_view kept(start + Kept, bytes.size());
     Kept += bytes.size();

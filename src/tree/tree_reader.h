@@ -60,10 +60,10 @@ public:
     // The buffer the lines read since the last ReleaseLines lie in, while they all lie in one;
     // none otherwise.
     TFileBuffer* LinesBuffer() const { return LinesSpanBlocks ? nullptr : Block.Get(); }
-    // bytes, which lie in LinesBuffer, stay there for as long as the buffer lives: they move
-    // down to follow the bytes kept before, so that the memory of what lies between them (the
-    // records' other lines) can be given back once the file is read. Answers where they lie
-    // now; the lines read are no longer valid then.
+    // bytes, which lie in LinesBuffer, stay there for as long as the buffer lives. Where the
+    // records' other lines are a large share of the file, kept bytes move down to follow the
+    // bytes kept before, so that the memory behind them can be given back once the file is
+    // read. Answers where they lie now; the lines read are no longer valid then.
     std::string_view Keep(std::string_view bytes);
 
     // The lines read so far are no longer used: their memory may be reused.
@@ -98,7 +98,8 @@ private:
     std::size_t Pos = 0;
     std::size_t End = 0;
     TFileBufferRef Block;
-    std::size_t Kept = 0; // the bytes at the start of Block that Keep moved there
+    std::size_t Kept = 0; // Block's bytes up to the end of the last kept ones
+    std::size_t Between = 0; // bytes of Block before Kept that were not kept
     bool BlockLent = false; // lines handed out point into Block
     bool LinesSpanBlocks = false; // lines handed out point into more than one buffer
     std::vector<TFileBufferRef> Retired; // buffers that lines handed out still point into
