@@ -1,6 +1,5 @@
 #include "tree/file_buffer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
@@ -72,17 +71,6 @@ void TFileBuffer::Shrink(std::size_t used)
         Mapped = keep;
         Room = keep - sizeof(TFileBuffer);
     }
-}
-
-void TFileBuffer::Populate(std::size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    if (OwnMapping)
-        madvise(this, std::min(Mapped, RoundUp(sizeof(TFileBuffer) + size, PageSize())),
-            MADV_POPULATE_WRITE);
-#else
-    (void)size;
-#endif
 }
 
 void TFileBuffer::Release()

@@ -26,10 +26,6 @@ public:
     // used bytes of room.
     void Shrink(std::size_t used);
 
-    // Faults the pages of the first size bytes in, as a helper thread can do ahead of the reads
-    // into them; nothing where the system does not offer it.
-    void Populate(std::size_t size);
-
     void Retain() { ++Count; }
     // Unmaps the buffer with the last release.
     void Release();

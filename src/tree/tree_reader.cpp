@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace vornell {
 
@@ -19,8 +20,8 @@ namespace {
 constexpr std::size_t kReadSize = 256 << 10;
 // Room beyond a regular file's size, so that the read that finds its end needs no new buffer.
 constexpr std::size_t kSlack = 4 << 10;
-// From this size on, faulting the buffer in on a thread of its own pays for starting it.
-constexpr std::size_t kPrefaultFrom = 8 << 20;
+// From this size on, reading on a thread of its own pays for starting it.
+constexpr std::size_t kReadAheadFrom = 8 << 20;
 
 } // namespace
 
@@ -42,15 +43,42 @@ TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
 
 TTreeReader::~TTreeReader()
 {
-    EndPrefault();
+    StopAhead.store(true, std::memory_order_relaxed);
+    JoinReadAhead();
     if (Fd >= 0)
         ::close(Fd);
 }
 
-void TTreeReader::EndPrefault()
+void TTreeReader::ReadAhead(char* bytes, std::size_t capacity)
 {
-    if (Prefault.joinable())
-        Prefault.join();
+    std::size_t done = 0;
+    try {
+        while (done < capacity && !StopAhead.load(std::memory_order_relaxed)) {
+            const std::size_t got = ReadSome(bytes + done, std::min(kReadSize, capacity - done));
+            if (got == 0)
+                break;
+            done += got;
+            Arrived.store(done << 1, std::memory_order_release);
+            Arrived.notify_one();
+        }
+    } catch (...) {
+        AheadError = std::current_exception();
+    }
+    Arrived.store(done << 1 | 1, std::memory_order_release);
+    Arrived.notify_one();
+}
+
+void TTreeReader::JoinReadAhead()
+{
+    if (Ahead.joinable())
+        Ahead.join();
+}
+
+void TTreeReader::EndReadAhead()
+{
+    JoinReadAhead();
+    if (AheadError)
+        std::rethrow_exception(std::exchange(AheadError, nullptr));
 }
 
 std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
@@ -76,14 +104,42 @@ std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
 
 bool TTreeReader::Fill()
 {
-    if (Stopped || FileEnded)
+    if (Stopped)
+        return false;
+    if (!Block && Expected >= kReadAheadFrom) {
+        NewBlock();
+        try {
+            Ahead = std::thread([this, bytes = Block->Bytes(), room = Block->Capacity()] {
+                ReadAhead(bytes, room);
+            });
+        } catch (const std::system_error&) {
+            // Without the thread the file is read here.
+        }
+    }
+    if (Ahead.joinable()) {
+        std::uint64_t state = Arrived.load(std::memory_order_acquire);
+        while ((state >> 1) == End && (state & 1) == 0) {
+            Arrived.wait(state, std::memory_order_acquire);
+            state = Arrived.load(std::memory_order_acquire);
+        }
+        if ((state >> 1) > End)
+            return Take((state >> 1) - End);
+        EndReadAhead();
+        // Read up to the end, or the buffer is full because the file grew: the rest is read
+        // here.
+    }
+    if (FileEnded)
         return false;
     if (!Block || End == Block->Capacity())
         NewBlock();
-    char* into = Block->Bytes() + End;
-    const std::size_t got = ReadSome(into, std::min(kReadSize, Block->Capacity() - End));
-    if (got == 0)
-        return false;
+    const std::size_t got
+        = ReadSome(Block->Bytes() + End, std::min(kReadSize, Block->Capacity() - End));
+    return got > 0 && Take(got);
+}
+
+bool TTreeReader::Take(std::size_t got)
+{
+    const char* into = Block->Bytes() + End;
     if (const void* stop = std::memchr(into, 26, got)) {
         Stopped = true;
         const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - into);
@@ -105,15 +161,6 @@ void TTreeReader::NewBlock()
     TFileBufferRef next = TFileBufferRef::Adopt(TFileBuffer::Create(capacity));
     if (keep > 0)
         std::memcpy(next->Bytes(), Data + Pos, keep);
-    EndPrefault();
-    if (!Block && capacity >= kPrefaultFrom) {
-        TFileBuffer* buffer = next.Get();
-        try {
-            Prefault = std::thread([buffer, capacity] { buffer->Populate(capacity); });
-        } catch (const std::system_error&) {
-            // Without the thread the reads fault the pages in themselves.
-        }
-    }
     if (BlockLent) {
         Retired.push_back(std::move(Block));
         LinesSpanBlocks = true;
@@ -177,7 +224,7 @@ std::string_view TTreeReader::ReadLineFilling()
         }
         const auto end = static_cast<std::size_t>(cr - Data);
         // Whether a LF follows is known only with the next byte.
-        if (end + 1 == End && !Stopped && !FileEnded) {
+        if (end + 1 == End) {
             searched = end - Pos;
             if (Fill())
                 continue;
@@ -226,6 +273,7 @@ bool TTreeReader::ReadInteger(std::int32_t& value)
 
 TTextEncoding TTreeReader::Finish()
 {
+    EndReadAhead();
     if (Fd >= 0) {
         // Past a byte 26 the bytes still count for the encoding and the size.
         auto scratch = std::make_unique_for_overwrite<char[]>(kReadSize);
@@ -234,7 +282,6 @@ TTextEncoding TTreeReader::Finish()
         ::close(Fd);
         Fd = -1;
     }
-    EndPrefault();
     // Everything behind the kept bytes is read and no longer needed.
     if (Block)
         Block->Shrink(Kept);

@@ -4,8 +4,10 @@
 #include "tree/file_io.h"
 #include "util/encoding.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,10 +105,20 @@ private:
     bool BlockLent = false; // lines handed out point into Block
     bool LinesSpanBlocks = false; // lines handed out point into more than one buffer
     std::vector<TFileBufferRef> Retired; // buffers that lines handed out still point into
-    // Faults a large buffer's pages in ahead of the reads, so that the kernel's clearing of
-    // fresh memory runs beside the parsing; ends before the buffer is changed or let go.
-    std::thread Prefault;
-    void EndPrefault();
+    // A large regular file is read on a thread of its own into the first buffer, ahead of the
+    // parsing, so that the copy out of the system, the first touch of the memory and the
+    // encoding check run beside it. The thread owns Total, FileEnded and Utf8 until it is
+    // joined; it has read Arrived >> 1 bytes, and the lowest bit tells that it is done.
+    void ReadAhead(char* bytes, std::size_t capacity);
+    void JoinReadAhead();
+    // Joins the thread and throws the error that ended its reading.
+    void EndReadAhead();
+    // Takes got bytes read behind End, up to a byte 26.
+    bool Take(std::size_t got);
+    std::thread Ahead;
+    std::atomic<std::uint64_t> Arrived { 0 };
+    std::atomic<bool> StopAhead { false };
+    std::exception_ptr AheadError;
 };
 
 } // namespace vornell

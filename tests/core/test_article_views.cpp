@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -224,6 +227,141 @@ TEST(ArticleViews, ToolWritesByte26InATitleAsABlank)
     ASSERT_EQ(import.Code, 0) << import.Err;
     EXPECT_EQ(Tool(dir, { "tree", (dir / "out.qxt").string() }).Out,
         "0\tout\ttext\\r\\n\n1\tb\t\n1\ta z\tline\\r\\n\n");
+}
+
+// A large file is read on a thread of its own ahead of the parsing; what it gives must not
+// differ from what the reading in one thread gives.
+struct TLargeFile
+{
+    std::string Bytes;
+    std::string Dump; // what Dump shows of it opened as large.qxt
+};
+
+const TLargeFile& LargeFile()
+{
+    static const TLargeFile file = [] {
+        TLargeFile f;
+        f.Bytes = kHead + Record("large", 0, "top\r\n\r\n");
+        f.Dump = "large [top\\r\\n]\n";
+        for (int i = 0; f.Bytes.size() < (std::size_t(10) << 20); ++i) {
+            const int level = 1 + i % 3;
+            const std::string line(60 + i % 50, static_cast<char>('a' + i % 26));
+            std::string article = line + "\r\n" + std::to_string(i) + "\r\n";
+            std::string shown = line + "\\r\\n" + std::to_string(i) + "\\r\\n";
+            if (i % 1000 == 0) { // a lone CR: copied
+                article = line + "\r" + std::to_string(i) + "\r\n";
+                shown = line + "\\r\\n" + std::to_string(i) + "\\r\\n";
+            }
+            f.Bytes += Record("n" + std::to_string(i), level, article + "\r\n");
+            f.Dump += std::string(static_cast<std::size_t>(level) * 2, ' ') + "n"
+                + std::to_string(i) + " [" + shown + "]\n";
+        }
+        return f;
+    }();
+    return file;
+}
+
+TEST(ArticleViews, LargeFileIsReadAsASmallOne)
+{
+    TTempDir dir;
+    WriteBytes(dir / "large.qxt", LargeFile().Bytes);
+    TDoc doc;
+    doc.Tree.LoadFromFile((dir / "large.qxt").string(), nullptr);
+    EXPECT_TRUE(Dump(doc.Tree) == LargeFile().Dump);
+    EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Utf8);
+    EXPECT_TRUE(doc.Nodes.Item(2)->Data()->Shared());
+    EXPECT_FALSE(doc.Nodes.Item(1)->Data()->Shared());
+}
+
+struct TLargeFailure
+{
+    const char* Name;
+    // Read as the system call, given how many calls came before.
+    std::function<ssize_t(int fd, void* buffer, std::size_t count, int call)> Read;
+    std::string Error;
+};
+
+class ArticleViewsLargeFailing : public testing::TestWithParam<TLargeFailure>
+{
+};
+
+// The reading thread's errors reach the opening as the reading in one thread gives them, with
+// the nodes read before the error in the tree.
+TEST_P(ArticleViewsLargeFailing, ErrorOfTheReadingThreadIsTheOpeningsError)
+{
+    TTempDir dir;
+    WriteBytes(dir / "large.qxt", LargeFile().Bytes);
+    TDoc doc;
+    doc.Tree.FileCalls.Read = [&, call = 0](int fd, void* buffer, std::size_t count) mutable {
+        return GetParam().Read(fd, buffer, count, call++);
+    };
+    std::string error;
+    try {
+        doc.Tree.LoadFromFile((dir / "large.qxt").string(), nullptr);
+    } catch (const EVornellError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, GetParam().Error);
+    EXPECT_GT(doc.Nodes.Count(), 100u);
+    EXPECT_TRUE(LargeFile().Dump.starts_with(Dump(doc.Tree).substr(0, 1000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArticleViewsLargeFailing,
+    testing::Values(TLargeFailure { "Shrinks",
+                        [](int fd, void* buffer, std::size_t count, int call) -> ssize_t {
+                            return call < 8 ? ::read(fd, buffer, count) : 0;
+                        },
+                        "I/O error 5" },
+        TLargeFailure { "ReadFails",
+            [](int fd, void* buffer, std::size_t count, int call) -> ssize_t {
+                if (call < 8)
+                    return ::read(fd, buffer, count);
+                errno = EACCES;
+                return -1;
+            },
+            "File access denied" },
+        TLargeFailure { "Interrupted",
+            [](int fd, void* buffer, std::size_t count, int call) -> ssize_t {
+                if (call % 2 == 0)
+                    return ::read(fd, buffer, std::min<std::size_t>(count, 1000));
+                errno = EINTR;
+                return -1;
+            },
+            "" }),
+    [](const testing::TestParamInfo<TLargeFailure>& info) { return std::string(info.param.Name); });
+
+TEST(ArticleViews, LargeFileGrowingWhileReadIsReadWhole)
+{
+    TTempDir dir;
+    const std::string tail
+        = Record("tail", 1, std::string(20000, 't') + "\r\n\r\n") + Record("after", 1, "x\r\n");
+    WriteBytes(dir / "large.qxt", LargeFile().Bytes);
+    TDoc doc;
+    doc.Tree.FileCalls.Read = [&, grown = false](int fd, void* buffer, std::size_t count) mutable {
+        const ssize_t got = ::read(fd, buffer, count);
+        if (!grown) {
+            grown = true;
+            WriteBytes(dir / "large.qxt", LargeFile().Bytes + tail);
+        }
+        return got;
+    };
+    doc.Tree.LoadFromFile((dir / "large.qxt").string(), nullptr);
+    const TTreeNode* after = doc.Nodes.GetFirstNode()->GetLastChild();
+    ASSERT_EQ(after->Text(), "after");
+    EXPECT_EQ(doc.Tree.GetArticleText(after), "x\r\n");
+    EXPECT_EQ(doc.Tree.GetArticleLength(after->GetPrevSibling()), 20002u);
+}
+
+// The records end at a byte 26; the bytes behind it still decide the encoding.
+TEST(ArticleViews, LargeFileEndsAtByte26)
+{
+    TTempDir dir;
+    WriteBytes(dir / "large.qxt",
+        kHead + Record("r", 0, "text\r\n") + "\x1a" + LargeFile().Bytes + "\xe9");
+    TDoc doc;
+    doc.Tree.LoadFromFile((dir / "large.qxt").string(), nullptr);
+    EXPECT_EQ(Dump(doc.Tree), "large [text\\r\\n]\n");
+    EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Windows1252);
 }
 
 } // namespace
