@@ -24,11 +24,13 @@ struct TTreeNodeRecord
 {
     std::string Title;
     std::int32_t Level = 0;
-    std::vector<std::string_view> Lines; // point into the reader until the next record is read
-    // The article's stored form as it lies in the reader's buffer, when it lies there so (every
-    // line ended by CR LF); empty otherwise.
+    // The article's stored form as it lies in the reader's memory, when it lies there so (every
+    // line ended by CR LF); else empty, and the article's lines are in Lines. Both point into
+    // the reader until the next record is read.
     std::string_view InPlace;
-    TFileBuffer* Buffer = nullptr; // the buffer InPlace lies in
+    std::vector<std::string_view> Lines;
+    // The buffer InPlace lies in, when it is kept there for the node to share.
+    TFileBuffer* Buffer = nullptr;
 };
 
 class ILinePrinter;

@@ -77,6 +77,21 @@ void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
     reader.ReadInteger(record.Level);
     if (reader.Eof())
         return;
+    // Mostly the article's lines lie in the reader's buffer in the stored form already, read up
+    // to the end marker: kept without its trailing blank lines (a line is blank when none of its
+    // bytes is above 32, which holds up to the last such byte and its line's end).
+    std::string_view lines;
+    if (reader.ReadLinesInPlace(kEndMarker, lines)) {
+        std::size_t size = lines.size();
+        while (size > 0 && IsBlankChar(lines[size - 1]))
+            --size;
+        if (size == 0)
+            return;
+        const std::string_view kept = lines.substr(0, lines.find('\r', size) + 2);
+        record.Buffer = reader.LinesBuffer();
+        record.InPlace = record.Buffer ? reader.Keep(kept) : kept;
+        return;
+    }
     // The lines that follow one another in the reader's buffer, each ended by CR LF: as many of
     // them as are kept are the article's stored form already.
     std::size_t inForm = 0;
@@ -109,10 +124,12 @@ void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
 
 void TTree::SetRecordArticle(TTreeNode* node, const TTreeNodeRecord& record)
 {
-    if (record.Buffer && !record.InPlace.empty())
+    if (record.InPlace.empty())
+        SetArticle(node, record.Lines);
+    else if (record.Buffer)
         Nodes.SetData(node, TNodeStorage(record.Buffer, record.InPlace));
     else
-        SetArticle(node, record.Lines);
+        Nodes.SetData(node, TNodeStorage(record.InPlace));
 }
 
 void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace vornell {
@@ -172,6 +175,56 @@ void TTreeReader::NewBlock()
     Data = Block->Bytes();
     Pos = 0;
     End = keep;
+}
+
+bool TTreeReader::ReadLinesInPlace(std::string_view endLine, std::string_view& lines)
+{
+    const char* begin = Data + Pos;
+    const char* end = Data + End;
+    // endLine at p, with its CR and one byte more read.
+    const auto isEndLine = [&](const char* p) {
+        return static_cast<std::size_t>(end - p) > endLine.size() + 1
+            && std::memcmp(p, endLine.data(), endLine.size()) == 0 && p[endLine.size()] == '\r';
+    };
+    const char* found = nullptr;
+    if (Pos < End && isEndLine(begin))
+        found = begin;
+#ifdef __SSE2__
+    // Sixteen positions at a time: each CR must be followed by a LF, and a CR LF followed by
+    // endLine's first character may start it.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i first = _mm_set1_epi8(endLine.front());
+    for (const char* p = begin; !found && end - p >= 18; p += 16) {
+        const auto load
+            = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), cr)));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 1), lf)));
+        const auto starts
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 2), first)));
+        const unsigned lone = crs & ~lfs;
+        for (unsigned candidates = crs & lfs & starts; candidates != 0;
+             candidates &= candidates - 1) {
+            const int at = __builtin_ctz(candidates);
+            if ((lone & ((1u << at) - 1)) != 0)
+                return false;
+            if (isEndLine(p + at + 2)) {
+                found = p + at + 2;
+                break;
+            }
+        }
+        if (!found && lone != 0)
+            return false;
+    }
+#endif
+    if (!found)
+        return false;
+    lines = std::string_view(begin, static_cast<std::size_t>(found - begin));
+    Pos = static_cast<std::size_t>(found - Data) + endLine.size() + 1;
+    LastCrLf = Data[Pos] == '\n';
+    Pos += LastCrLf ? 1 : 0;
+    BlockLent = true;
+    return true;
 }
 
 std::string_view TTreeReader::Keep(std::string_view bytes)

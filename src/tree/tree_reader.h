@@ -59,6 +59,11 @@ public:
     // ends before any token; the value is then 0.
     bool ReadInteger(std::int32_t& value);
 
+    // Reads the lines up to and including the next line that is endLine, where all of them lie
+    // among the bytes read already and each of them before endLine ends with CR LF: answers
+    // those before endLine, with their line ends, in lines (empty when endLine comes first).
+    // False, having read nothing, otherwise: then ReadLine decides line by line.
+    bool ReadLinesInPlace(std::string_view endLine, std::string_view& lines);
     // The buffer the lines read since the last ReleaseLines lie in, while they all lie in one;
     // none otherwise.
     TFileBuffer* LinesBuffer() const { return LinesSpanBlocks ? nullptr : Block.Get(); }
