@@ -229,6 +229,55 @@ TEST(ArticleViews, ToolWritesByte26InATitleAsABlank)
         "0\tout\ttext\\r\\n\n1\tb\t\n1\ta z\tline\\r\\n\n");
 }
 
+// An article lying in the reader's memory is read in one pass; read a byte at a time, each line
+// is read on its own. Both must give the same tree.
+TEST(ArticleViews, ArticlesReadInOnePassAndLineByLineAgree)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Article;
+        std::string Shown;
+    };
+    const std::string marker = "<end node> 5P9i0s8y19Z";
+    const std::string filler(40, '-');
+    const TCase cases[] = {
+        { "MarkerFirst", "", "" },
+        { "BlankLinesOnly", " \r\n\t\r\n\r\n", "" },
+        { "TrailingBlanksTrimmed", "a\r\n\r\n \n\r\n", " [a\\r\\n]" },
+        { "BlankInsideKept", "a\r\n \r\nb \r\n", " [a\\r\\n \\r\\nb \\r\\n]" },
+        { "LessThanIsNoMarker", filler + "\r\n<b>bold\r\n<end node>\r\n",
+            " [" + filler + "\\r\\n<b>bold\\r\\n<end node>\\r\\n]" },
+        { "MarkerWithBlankIsText", filler + "\r\n" + marker + " \r\n",
+            " [" + filler + "\\r\\n" + marker + " \\r\\n]" },
+        { "MarkerEndsTheArticle", filler + "\r\n" + marker + "\r\nlost\r\n",
+            " [" + filler + "\\r\\n]" },
+        { "LoneCrBeforeMarker", filler + "\r" + filler + "\r\n",
+            " [" + filler + "\\r\\n" + filler + "\\r\\n]" },
+        { "MarkerAfterLoneCr", filler + "\r" + marker + "\r\nlost\r\n", " [" + filler + "\\r\\n]" },
+        { "LoneLfBeforeMarker", filler + "\n" + marker + "\r\n",
+            " [" + filler + "\\n" + marker + "\\r\\n]" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        // Records behind it, so that its end marker lies well inside what is read.
+        WriteBytes(dir / "f.qxt",
+            kHead + Record("r", 0, c.Article) + Record("next", 1, filler + "\r\n")
+                + Record("last", 1, filler + "\r\n"));
+        const std::string expected
+            = "f" + c.Shown + "\n  next [" + filler + "\\r\\n]\n  last [" + filler + "\\r\\n]\n";
+        TDoc whole;
+        whole.Tree.LoadFromFile((dir / "f.qxt").string(), nullptr);
+        EXPECT_EQ(Dump(whole.Tree), expected);
+        TDoc byteWise;
+        byteWise.Tree.FileCalls.Read
+            = [](int fd, void* buffer, std::size_t) { return ::read(fd, buffer, 1); };
+        byteWise.Tree.LoadFromFile((dir / "f.qxt").string(), nullptr);
+        EXPECT_EQ(Dump(byteWise.Tree), expected);
+    }
+}
+
 // A large file is read on a thread of its own ahead of the parsing; what it gives must not
 // differ from what the reading in one thread gives.
 struct TLargeFile
