@@ -233,7 +233,7 @@ void AppendBlanked(std::string& out, std::string_view text)
 
 // Pieces at least this large go to the sink as they are instead of through the record buffer.
 constexpr std::size_t kDirectSize = 64 << 10;
-constexpr std::size_t kPartSize = 256 << 10;
+constexpr std::size_t kPartSize = 1 << 20;
 
 } // namespace
 
@@ -289,7 +289,7 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     // Records are put together in a buffer and handed on in large pieces; a large article that
     // goes out as it stands is handed on straight from where it lies.
     std::string out;
-    out.reserve(kPartSize + 4096);
+    out.reserve(std::min(budget, kPartSize) + 4096);
     if (from == top) {
         out.append(kHeader);
         out.append(kLineEnd);
