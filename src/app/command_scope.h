@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <utility>
 
@@ -23,6 +24,30 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Redrawing of a control held off for a command, resumed also when it fails. A hold inside
+// another one leaves the resuming to the outer one.
+class TUpdatesHeld
+{
+public:
+    explicit TUpdatesHeld(QWidget* widget)
+        : Widget(widget)
+        , WasEnabled(widget->updatesEnabled())
+    {
+        Widget->setUpdatesEnabled(false);
+    }
+    ~TUpdatesHeld()
+    {
+        if (WasEnabled)
+            Widget->setUpdatesEnabled(true);
+    }
+    TUpdatesHeld(const TUpdatesHeld&) = delete;
+    TUpdatesHeld& operator=(const TUpdatesHeld&) = delete;
+
+private:
+    QWidget* Widget;
+    bool WasEnabled;
 };
 
 // Runs a command's final step when the scope ends, also on failure.

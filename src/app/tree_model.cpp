@@ -4,6 +4,20 @@
 
 using vornell::TTreeNode;
 
+namespace {
+
+constexpr std::size_t kPrefetchDistance = 8;
+
+// Both ends: a node may span two cache lines.
+void PrefetchNode(const TTreeNode* node)
+{
+    const auto* bytes = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(TTreeNode) - 1);
+}
+
+} // namespace
+
 TTreeModel::TTreeModel(vornell::TTreeNodes& nodes, const TDocumentCodec& codec, QObject* parent)
     : QAbstractItemModel(parent)
     , Nodes(nodes)
@@ -31,11 +45,20 @@ TTreeNode* TTreeModel::NodeOf(const QModelIndex& index)
 
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // The view asks for every visible row when it lays out: the bounds are checked here rather
+    // than through rowCount and columnCount, which would be two more calls per row.
+    if (row < 0 || column != 0 || parent.column() > 0)
         return {};
     const auto position = static_cast<std::size_t>(row);
     const TTreeNode* parentNode = NodeOf(parent);
+    const std::size_t count = parentNode ? parentNode->Count() : Nodes.TopCount();
+    if (position >= count)
+        return {};
     TTreeNode* node = parentNode ? parentNode->Child(position) : Nodes.TopNode(position);
+    // The layout goes on to ask each row whether it has children, which reads the node itself;
+    // siblings are scattered over the heap, so the one a few rows on is fetched ahead.
+    if (parentNode && position + kPrefetchDistance < count)
+        PrefetchNode(parentNode->Child(position + kPrefetchDistance));
     return createIndex(row, column, node);
 }
 
@@ -51,6 +74,14 @@ int TTreeModel::rowCount(const QModelIndex& parent) const
         return 0;
     const TTreeNode* node = NodeOf(parent);
     return static_cast<int>(node ? node->Count() : Nodes.TopCount());
+}
+
+bool TTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return false;
+    const TTreeNode* node = NodeOf(parent);
+    return node ? node->HasChildren() : Nodes.TopCount() > 0;
 }
 
 int TTreeModel::columnCount(const QModelIndex&) const
