@@ -4,20 +4,6 @@
 
 using vornell::TTreeNode;
 
-namespace {
-
-constexpr std::size_t kPrefetchDistance = 8;
-
-// Both ends: a node may span two cache lines.
-void PrefetchNode(const TTreeNode* node)
-{
-    const auto* bytes = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + sizeof(TTreeNode) - 1);
-}
-
-} // namespace
-
 TTreeModel::TTreeModel(vornell::TTreeNodes& nodes, const TDocumentCodec& codec, QObject* parent)
     : QAbstractItemModel(parent)
     , Nodes(nodes)
@@ -55,10 +41,6 @@ QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) co
     if (position >= count)
         return {};
     TTreeNode* node = parentNode ? parentNode->Child(position) : Nodes.TopNode(position);
-    // The layout goes on to ask each row whether it has children, which reads the node itself;
-    // siblings are scattered over the heap, so the one a few rows on is fetched ahead.
-    if (parentNode && position + kPrefetchDistance < count)
-        PrefetchNode(parentNode->Child(position + kPrefetchDistance));
     return createIndex(row, column, node);
 }
 
