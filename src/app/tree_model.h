@@ -18,6 +18,8 @@ public:
     ~TTreeModel() override;
 
     QModelIndex IndexOf(const vornell::TTreeNode* node) const;
+    // Every index someone holds on to: the view's expanded nodes, its selection and current node.
+    QModelIndexList PersistentIndexes() const { return persistentIndexList(); }
     static vornell::TTreeNode* NodeOf(const QModelIndex& index);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
