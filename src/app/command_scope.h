@@ -33,13 +33,13 @@ class TUpdatesHeld
 public:
     explicit TUpdatesHeld(QWidget* widget)
         : Widget(widget)
-        , WasEnabled(widget->updatesEnabled())
+        , HeldAlready(widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         Widget->setUpdatesEnabled(false);
     }
     ~TUpdatesHeld()
     {
-        if (WasEnabled)
+        if (!HeldAlready)
             Widget->setUpdatesEnabled(true);
     }
     TUpdatesHeld(const TUpdatesHeld&) = delete;
@@ -47,7 +47,8 @@ public:
 
 private:
     QWidget* Widget;
-    bool WasEnabled;
+    // Held by the widget itself, not only through a parent whose redrawing is held.
+    bool HeldAlready;
 };
 
 // Runs a command's final step when the scope ends, also on failure.
