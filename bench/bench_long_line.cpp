@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <chrono>
@@ -100,10 +99,9 @@ int main(int argc, char** argv)
     }
 
     window.Article->setFocus();
-    QTextCursor cursor = window.Article->textCursor();
     // Before the article's closing line break: in the last line, not in the empty line after it.
-    cursor.setPosition(static_cast<int>(window.Article->TextLength() - 1));
-    window.Article->setTextCursor(cursor);
+    const qsizetype last = window.Article->TextLength() - 1;
+    window.Article->Select(last, last);
     Paint(window);
     std::vector<double> times;
     for (int i = 0; i < keys; ++i) {

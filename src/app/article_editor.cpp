@@ -347,7 +347,8 @@ void TArticleEditor::Rebreak(
         open = true;
     }
     SoftBreaksKnown = false;
-    const QTextBlockFormat soft = SoftFormat(first.blockFormat());
+    const QTextBlockFormat format = first.blockFormat();
+    const QTextBlockFormat soft = SoftFormat(format);
     // From the end backwards, so that the positions before each change stay where they were:
     // before an offset of the run lie the soft breaks of old before it, none of wanted.
     auto oldAt = old.rbegin();
@@ -371,6 +372,10 @@ void TArticleEditor::Rebreak(
         if (isWanted)
             ++wantedAt;
     }
+    // Removing the break after an empty block removes the block instead, with its format.
+    cursor.setPosition(start);
+    if (cursor.blockFormat() != format)
+        cursor.setBlockFormat(format);
 }
 
 bool TArticleEditor::Takes(const QString& text) const
