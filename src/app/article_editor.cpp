@@ -579,6 +579,24 @@ void TArticleEditor::HandleKey(QKeyEvent* event)
     PassKey(event);
 }
 
+bool TArticleEditor::InsideWordAtSoftBreak() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    QString before;
+    QString after;
+    if (IsSoftBlock(block) && cursor.position() == block.position()) {
+        before = block.previous().text();
+        after = block.text();
+    } else if (IsSoftBlock(block.next())
+        && cursor.position() == block.position() + PieceLength(block)) {
+        before = block.text();
+        after = block.next().text();
+    }
+    return !before.isEmpty() && !after.isEmpty() && before.back().isLetterOrNumber()
+        && after.front().isLetterOrNumber();
+}
+
 bool TArticleEditor::KeyNeedsEditBlock(const QKeyEvent& event) const
 {
     switch (event.key()) {
@@ -672,6 +690,14 @@ void TArticleEditor::PassKey(QKeyEvent* event)
         if (after != before && ToText(after) == textBefore)
             QPlainTextEdit::keyPressEvent(event);
     }
+    // Qt takes the end of a block for the end of a word; a word goes on across a soft break. (A
+    // bound keeps a key over a very long run of letters from laying out much of the line.)
+    const bool byWord = event->matches(QKeySequence::MoveToNextWord)
+        || event->matches(QKeySequence::MoveToPreviousWord)
+        || event->matches(QKeySequence::SelectNextWord)
+        || event->matches(QKeySequence::SelectPreviousWord);
+    for (int piece = 0; byWord && piece < 16 && InsideWordAtSoftBreak(); ++piece)
+        QPlainTextEdit::keyPressEvent(event);
     // Inside the edit block the caret was made visible by the layout from before the change.
     if (block && changed)
         ensureCursorVisible();

@@ -108,6 +108,8 @@ private:
     qsizetype KeyInsertionLength(const QKeyEvent& event) const;
     void HandleKey(QKeyEvent* event);
     void PassKey(QKeyEvent* event);
+    // The caret is at a soft break inside a word.
+    bool InsideWordAtSoftBreak() const;
     // Whether the editor's own action on event must be one undo step of its own, so that the
     // soft breaks it moves belong to it. Plain typing and deleting within one piece are not:
     // they keep Qt's merging of typed characters into one undo step.

@@ -337,6 +337,12 @@ private slots:
         for (int step = 1; step <= 3; ++step)
             QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(editor.SelectedText(), Letters(3 * S + 17).mid(b - 1, 3));
+        // A word goes on across a soft break.
+        editor.Select(b - 10, b - 10);
+        QTest::keyClick(&editor, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(editor.CaretPosition(), 3 * S + 17);
+        QTest::keyClick(&editor, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(editor.CaretPosition(), 0);
 
         QTextCursor cursor = editor.textCursor();
         cursor.setPosition(PieceEnd(editor, 0));
