@@ -99,6 +99,7 @@ QList<qsizetype> Breaks(const TArticleEditor& editor)
 
 enum class TEdit {
     TypeAtBreak,
+    TypeAtPieceEnd,
     TypeOverSelection,
     BackspaceAtBreak,
     BackspaceAtPieceEnd,
@@ -187,6 +188,8 @@ private slots:
         QTest::addColumn<QString>("clipboard");
         QTest::newRow("type at a break")
             << line << TEdit::TypeAtBreak << line.left(b) + "q" + line.mid(b) << QString();
+        QTest::newRow("type at the end of the piece before a break")
+            << line << TEdit::TypeAtPieceEnd << line.left(b) + "q" + line.mid(b) << QString();
         QTest::newRow("type over a selection across a break")
             << line << TEdit::TypeOverSelection << line.left(b - 3) + "q" + line.mid(b + 3)
             << QString();
@@ -239,6 +242,10 @@ private slots:
         switch (edit) {
         case TEdit::TypeAtBreak:
             editor.Select(b, b);
+            QTest::keyClick(&editor, Qt::Key_Q);
+            break;
+        case TEdit::TypeAtPieceEnd:
+            placeAt(PieceEnd(editor, 0));
             QTest::keyClick(&editor, Qt::Key_Q);
             break;
         case TEdit::TypeOverSelection:
