@@ -733,6 +733,9 @@ void TArticleEditor::insertFromMimeData(const QMimeData* source)
 {
     if (!source || isReadOnly() || !source->hasText())
         return;
+    // A drop calls this inside its own edit block, after removing the text it moves: the document
+    // reports that change only when the block ends.
+    SoftBreaksKnown = false;
     QString text = source->text();
     if (PasteFilter)
         text = PasteFilter(text);
