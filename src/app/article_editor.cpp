@@ -409,17 +409,44 @@ bool TArticleEditor::InsertText(const QString& text)
     return true;
 }
 
+TArticleEditor::TBlockStart TArticleEditor::SelectionBlockStart() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = document()->findBlock(cursor.selectionStart());
+    if (!cursor.hasSelection() || cursor.selectionStart() != block.position()
+        || cursor.selectionEnd() < block.position() + block.length())
+        return {};
+    return { block.position(), block.blockFormat() };
+}
+
+// Qt gives the block that a removal from a block's start into a later block leaves the format of
+// that later block: a line's first block would continue the line before it, or a piece would
+// begin a line of its own.
+void TArticleEditor::RestoreBlockStart(const TBlockStart& start)
+{
+    if (start.Position < 0 || start.Position >= document()->characterCount())
+        return;
+    QTextCursor block(document());
+    block.setPosition(start.Position);
+    if (block.block().position() == start.Position && block.blockFormat() != start.Format)
+        block.setBlockFormat(start.Format);
+}
+
 void TArticleEditor::InsertPlain(QTextCursor& cursor, const QString& text)
 {
     QTextDocument* doc = document();
     const int from = cursor.selectionStart();
-    const QTextBlock block = doc->findBlock(from);
-    const bool soft = IsSoftBlock(block);
-    const QTextBlockFormat hard = HardFormat(block.blockFormat());
+    const QTextBlockFormat format = doc->findBlock(from).blockFormat();
     cursor.insertText(text);
     SoftBreaksKnown = false;
+    // The text before from keeps the break before it, whatever the removal of the selection did.
+    QTextCursor start(doc);
+    start.setPosition(from);
+    if (start.blockFormat() != format)
+        start.setBlockFormat(format);
     // The new blocks took the format of the block the text went into: each begins a line.
-    if (soft && text.contains(QLatin1Char('\n'))) {
+    const QTextBlockFormat hard = HardFormat(format);
+    if (text.contains(QLatin1Char('\n'))) {
         QTextCursor lines(doc);
         lines.setPosition(doc->findBlock(from).next().position());
         lines.setPosition(cursor.position(), QTextCursor::KeepAnchor);
@@ -499,8 +526,10 @@ void TArticleEditor::RemoveSelectedText()
     if (!cursor.hasSelection())
         return;
     const qsizetype caret = SelectionStart();
+    const TBlockStart start = SelectionBlockStart();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
+    RestoreBlockStart(start);
     QTextCursor pieces(document());
     bool open = true;
     Normalize(pieces, open, cursor.position(), cursor.position());
@@ -675,11 +704,14 @@ void TArticleEditor::PassKey(QKeyEvent* event)
     const int before = cursor.position();
     const qsizetype textBefore = sideways ? ToText(before) : 0;
     const bool block = KeyNeedsEditBlock(*event);
+    const TBlockStart start = SelectionBlockStart();
     ChangedFrom = -1;
     QTextCursor step(document());
     if (block)
         step.beginEditBlock();
     QPlainTextEdit::keyPressEvent(event);
+    if (block)
+        RestoreBlockStart(start);
     if (block)
         step.endEditBlock();
     const bool changed = ChangedFrom >= 0;
@@ -711,6 +743,7 @@ void TArticleEditor::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     const qsizetype fitting = FittingLength(commit, Room());
+    const TBlockStart start = SelectionBlockStart();
     ChangedFrom = -1;
     QTextCursor step(document());
     step.beginEditBlock();
@@ -722,6 +755,7 @@ void TArticleEditor::inputMethodEvent(QInputMethodEvent* event)
     } else {
         QPlainTextEdit::inputMethodEvent(event);
     }
+    RestoreBlockStart(start);
     step.endEditBlock();
     NormalizeChanged();
     if (fitting < commit.size())
@@ -753,10 +787,21 @@ QMimeData* TArticleEditor::createMimeDataFromSelection() const
 
 void TArticleEditor::dropEvent(QDropEvent* event)
 {
+    // A move within the editor removes the selection; a drop before it moves its start on by
+    // what went in.
+    TBlockStart start = event->source() == this ? SelectionBlockStart() : TBlockStart {};
+    const int dropAt = cursorForPosition(event->position().toPoint()).position();
+    const int length = document()->characterCount();
+    const int selected = textCursor().selectionEnd() - textCursor().selectionStart();
     ChangedFrom = -1;
     QTextCursor step(document());
     step.beginEditBlock();
     QPlainTextEdit::dropEvent(event);
+    if (start.Position >= 0 && event->dropAction() == Qt::MoveAction) {
+        if (dropAt < start.Position)
+            start.Position += document()->characterCount() - length + selected;
+        RestoreBlockStart(start);
+    }
     step.endEditBlock();
     NormalizeChanged();
 }

@@ -114,6 +114,15 @@ private:
     // soft breaks it moves belong to it. Plain typing and deleting within one piece are not:
     // they keep Qt's merging of typed characters into one undo step.
     bool KeyNeedsEditBlock(const QKeyEvent& event) const;
+    struct TBlockStart
+    {
+        int Position = -1;
+        QTextBlockFormat Format;
+    };
+    // Where a selection that begins a block and reaches into a later one begins, with that
+    // block's format; none for another selection.
+    TBlockStart SelectionBlockStart() const;
+    void RestoreBlockStart(const TBlockStart& start);
     // Inserts text (line breaks as "\n") at cursor; its line breaks are hard ones.
     void InsertPlain(QTextCursor& cursor, const QString& text);
 

@@ -113,6 +113,9 @@ enum class TEdit {
     PasteLines,
     Cut,
     DeleteCommand,
+    TypeOverRange,
+    DeleteRange,
+    CutRange,
 };
 
 } // namespace
@@ -186,39 +189,65 @@ private slots:
         QTest::addColumn<TEdit>("edit");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
         QTest::newRow("type at a break")
-            << line << TEdit::TypeAtBreak << line.left(b) + "q" + line.mid(b) << QString();
+            << line << TEdit::TypeAtBreak << line.left(b) + "q" + line.mid(b) << QString() << -1
+            << -1;
         QTest::newRow("type at the end of the piece before a break")
-            << line << TEdit::TypeAtPieceEnd << line.left(b) + "q" + line.mid(b) << QString();
+            << line << TEdit::TypeAtPieceEnd << line.left(b) + "q" + line.mid(b) << QString() << -1
+            << -1;
         QTest::newRow("type over a selection across a break")
             << line << TEdit::TypeOverSelection << line.left(b - 3) + "q" + line.mid(b + 3)
-            << QString();
+            << QString() << -1 << -1;
         QTest::newRow("backspace at a soft block's start")
-            << line << TEdit::BackspaceAtBreak << line.left(b - 1) + line.mid(b) << QString();
+            << line << TEdit::BackspaceAtBreak << line.left(b - 1) + line.mid(b) << QString() << -1
+            << -1;
         QTest::newRow("backspace at the end of the piece before")
-            << line << TEdit::BackspaceAtPieceEnd << line.left(b - 1) + line.mid(b) << QString();
+            << line << TEdit::BackspaceAtPieceEnd << line.left(b - 1) + line.mid(b) << QString()
+            << -1 << -1;
         QTest::newRow("delete at a soft block's start")
-            << line << TEdit::DeleteAtBreak << line.left(b) + line.mid(b + 1) << QString();
+            << line << TEdit::DeleteAtBreak << line.left(b) + line.mid(b + 1) << QString() << -1
+            << -1;
         QTest::newRow("delete at the end of the piece before")
-            << line << TEdit::DeleteAtPieceEnd << line.left(b) + line.mid(b + 1) << QString();
+            << line << TEdit::DeleteAtPieceEnd << line.left(b) + line.mid(b + 1) << QString() << -1
+            << -1;
         QTest::newRow("enter at a soft block's start")
-            << line << TEdit::EnterAtSoftStart << line.left(b) + "\n" + line.mid(b) << QString();
+            << line << TEdit::EnterAtSoftStart << line.left(b) + "\n" + line.mid(b) << QString()
+            << -1 << -1;
         QTest::newRow("enter inside a soft block")
             << line << TEdit::EnterInSoftPiece << line.left(b + 10) + "\n" + line.mid(b + 10)
-            << QString();
+            << QString() << -1 << -1;
         QTest::newRow("enter at a soft block's end")
-            << line << TEdit::EnterAtSoftEnd << line.left(c) + "\n" + line.mid(c) << QString();
+            << line << TEdit::EnterAtSoftEnd << line.left(c) + "\n" + line.mid(c) << QString() << -1
+            << -1;
         QTest::newRow("typing past 2S breaks the line")
-            << Letters(2 * S) << TEdit::TypeToSplit << Letters(2 * S) + "q" << QString();
+            << Letters(2 * S) << TEdit::TypeToSplit << Letters(2 * S) + "q" << QString() << -1
+            << -1;
         QTest::newRow("a line shrunk to 2S is one block again")
-            << Letters(2 * S + 1) << TEdit::BackspaceToJoin << Letters(2 * S) << QString();
+            << Letters(2 * S + 1) << TEdit::BackspaceToJoin << Letters(2 * S) << QString() << -1
+            << -1;
         QTest::newRow("paste of lines at a break")
-            << line << TEdit::PasteLines << line.left(b) + "one\ntwo\n" + line.mid(b) << QString();
+            << line << TEdit::PasteLines << line.left(b) + "one\ntwo\n" + line.mid(b) << QString()
+            << -1 << -1;
         QTest::newRow("cut across two breaks")
             << line << TEdit::Cut << line.left(b - 5) + line.mid(c + 5)
-            << line.mid(b - 5, c - b + 10);
+            << line.mid(b - 5, c - b + 10) << -1 << -1;
         QTest::newRow("delete command across two breaks")
-            << line << TEdit::DeleteCommand << line.left(b - 5) + line.mid(c + 5) << QString();
+            << line << TEdit::DeleteCommand << line.left(b - 5) + line.mid(c + 5) << QString() << -1
+            << -1;
+        // Qt gives what is left of a removal from a block's start the format of the block where
+        // the removal ends; the line break or soft break before it must stay as it was.
+        const QString lines = "short\n" + line + "\nnext line";
+        QTest::newRow("type over a line's start into a piece")
+            << lines << TEdit::TypeOverRange << "short\nq" + line.mid(b + 5) + "\nnext line"
+            << QString() << 6 << int(6 + b + 5);
+        QTest::newRow("delete from a soft block's start into the next line")
+            << lines << TEdit::DeleteRange << "short\n" + line.left(b) + " line" << QString()
+            << int(6 + b) << int(6 + line.size() + 5);
+        QTest::newRow("cut from a line's start into a piece")
+            << lines << TEdit::CutRange << "short\n" + line.mid(c) + "\nnext line" << line.left(c)
+            << 6 << int(6 + c);
     }
 
     void editsAtSoftBreaks()
@@ -227,6 +256,8 @@ private slots:
         QFETCH(TEdit, edit);
         QFETCH(QString, expected);
         QFETCH(QString, clipboard);
+        QFETCH(int, from);
+        QFETCH(int, to);
         TFormMainUnderTest& window = Window();
         TArticleEditor& editor = *window.Article;
         editor.setFocus();
@@ -298,6 +329,18 @@ private slots:
             break;
         case TEdit::Cut:
             editor.Select(b - 5, breaks.value(1) + 5);
+            window.Action("PopupArticleCut")->trigger();
+            break;
+        case TEdit::TypeOverRange:
+            editor.Select(from, to);
+            QTest::keyClick(&editor, Qt::Key_Q);
+            break;
+        case TEdit::DeleteRange:
+            editor.Select(from, to);
+            QTest::keyClick(&editor, Qt::Key_Delete);
+            break;
+        case TEdit::CutRange:
+            editor.Select(from, to);
             window.Action("PopupArticleCut")->trigger();
             break;
         case TEdit::DeleteCommand:
