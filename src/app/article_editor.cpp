@@ -806,6 +806,47 @@ void TArticleEditor::dropEvent(QDropEvent* event)
     NormalizeChanged();
 }
 
+// A double-click selects the word under the mouse in its block; a word goes on across soft breaks.
+void TArticleEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || SoftBreaks() == 0)
+        return;
+    QTextDocument* doc = document();
+    const auto letters = [](const QString& before, const QString& after) {
+        return !before.isEmpty() && !after.isEmpty() && before.back().isLetterOrNumber()
+            && after.front().isLetterOrNumber();
+    };
+    int start = cursor.selectionStart();
+    int end = cursor.selectionEnd();
+    for (int piece = 0; piece < 16; ++piece) {
+        const QTextBlock block = doc->findBlock(start);
+        if (!IsSoftBlock(block) || start != block.position()
+            || !letters(block.previous().text(), block.text()))
+            break;
+        QTextCursor word(doc);
+        word.setPosition(start - 1);
+        word.movePosition(QTextCursor::StartOfWord);
+        start = word.position();
+    }
+    for (int piece = 0; piece < 16; ++piece) {
+        const QTextBlock block = doc->findBlock(end);
+        if (!IsSoftBlock(block.next()) || end != block.position() + PieceLength(block)
+            || !letters(block.text(), block.next().text()))
+            break;
+        QTextCursor word(doc);
+        word.setPosition(block.next().position());
+        word.movePosition(QTextCursor::EndOfWord);
+        end = word.position();
+    }
+    if (start == cursor.selectionStart() && end == cursor.selectionEnd())
+        return;
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 void TArticleEditor::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);

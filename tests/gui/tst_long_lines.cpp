@@ -394,6 +394,11 @@ private slots:
         QTest::keyClick(&editor, Qt::Key_Left, Qt::ControlModifier);
         QCOMPARE(editor.CaretPosition(), 0);
 
+        // So does a double-click on it.
+        editor.Select(b + 3, b + 3);
+        QTest::mouseDClick(editor.viewport(), Qt::LeftButton, {}, editor.cursorRect().center());
+        QCOMPARE(editor.SelectedText(), Letters(3 * S + 17));
+
         QTextCursor cursor = editor.textCursor();
         cursor.setPosition(PieceEnd(editor, 0));
         cursor.setPosition(PieceEnd(editor, 0) + 1, QTextCursor::KeepAnchor);
