@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <chrono>
@@ -87,9 +86,7 @@ int main(int argc, char** argv)
             Fail("the article did not show");
 
         window.Article->setFocus();
-        QTextCursor cursor = window.Article->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        window.Article->setTextCursor(cursor);
+        window.Article->Select(window.Article->TextLength(), window.Article->TextLength());
         Paint(window);
         for (int i = 0; i < keys; ++i) {
             // A letter where the editor's limit lets one in, otherwise a Backspace, so that the

@@ -5,8 +5,9 @@
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with settings in a
 // temporary folder. The article is shown by opening a tree file whose root holds the line. The
 // keys go to the end of the (last) line: a letter where the editor's limit lets one in, otherwise a
-// Backspace, so that the line keeps about its length. Prints the show time and the best and
-// median key.
+// Backspace, so that the line keeps about its length. Then as many keys go to places spread over
+// the whole text, each followed by a Right. Prints the show time, the best and median key at the
+// end, and the best, median and worst key anywhere.
 #include "app/error_guard.h"
 #include "app/qt_dialogs.h"
 #include "bench_support.h"
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <chrono>
@@ -100,32 +100,52 @@ int main(int argc, char** argv)
     }
 
     window.Article->setFocus();
-    QTextCursor cursor = window.Article->textCursor();
-    // Before the article's closing line break: in the last line, not in the empty line after it.
-    cursor.setPosition(static_cast<int>(window.Article->TextLength() - 1));
-    window.Article->setTextCursor(cursor);
-    Paint(window);
-    std::vector<double> times;
-    for (int i = 0; i < keys; ++i) {
-        const qsizetype before = window.Article->TextLength();
-        const bool letter = before < window.Article->MaxLength();
-        const TClock::time_point pressed = TClock::now();
-        if (letter)
-            PressKey(window.Article, Qt::Key_Y, QStringLiteral("y"));
-        else
-            PressKey(window.Article, Qt::Key_Backspace, QString());
+    // Keys at the end of the (last) line, before the article's closing line break, then keys
+    // spread over the whole text, each at a new place (a letter or Backspace, then Right).
+    const auto timeKeys = [&](bool spread, std::vector<double>& times) {
+        const qsizetype last = window.Article->TextLength() - 1;
+        window.Article->Select(last, last);
         Paint(window);
-        times.push_back(MillisecondsSince(pressed));
-        if (window.Article->TextLength() != before + (letter ? 1 : -1)) {
-            std::fprintf(stderr, "bench_long_line: a key did not reach the article\n");
-            return 1;
+        for (int i = 0; i < keys; ++i) {
+            if (spread) {
+                const qsizetype at = window.Article->TextLength() * (2 * i + 1) / (2 * keys);
+                window.Article->Select(at, at);
+                Paint(window);
+            }
+            const qsizetype before = window.Article->TextLength();
+            const bool letter = before < window.Article->MaxLength();
+            const TClock::time_point pressed = TClock::now();
+            if (letter)
+                PressKey(window.Article, Qt::Key_Y, QStringLiteral("y"));
+            else
+                PressKey(window.Article, Qt::Key_Backspace, QString());
+            Paint(window);
+            times.push_back(MillisecondsSince(pressed));
+            if (window.Article->TextLength() != before + (letter ? 1 : -1))
+                return false;
+            if (spread) {
+                const TClock::time_point moved = TClock::now();
+                PressKey(window.Article, Qt::Key_Right, QString());
+                Paint(window);
+                times.push_back(MillisecondsSince(moved));
+            }
         }
+        std::sort(times.begin(), times.end());
+        return true;
+    };
+    window.Article->setFocus();
+    std::vector<double> times;
+    std::vector<double> spread;
+    if (!timeKeys(false, times) || !timeKeys(true, spread)) {
+        std::fprintf(stderr, "bench_long_line: a key did not reach the article\n");
+        return 1;
     }
-    std::sort(times.begin(), times.end());
     std::printf("%ld characters in lines of %ld, word wrap on, %d lines shown\n", chars, line,
         window.Article->document()->lineCount());
     std::printf("show     %8.1f ms\n", shown);
     std::printf(
         "key      best %8.1f ms   median %8.1f ms\n", times.front(), times[times.size() / 2]);
+    std::printf("anywhere best %8.1f ms   median %8.1f ms   worst %8.1f ms\n", spread.front(),
+        spread[spread.size() / 2], spread.back());
     return 0;
 }

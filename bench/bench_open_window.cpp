@@ -3,7 +3,8 @@
 // saving it after one typed character, until the window is idle again.
 //   bench_open_window FILE [ROUNDS=5]
 // Each round opens a fresh copy of FILE beside it, so that a save that writes less than it read
-// (levels below 100) does not shrink the next round's file. Runs on Qt's offscreen platform
+// (levels below 100) does not shrink the next round's file; the copy is on the disk before the
+// round begins. Runs on Qt's offscreen platform
 // unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints the best and
 // the median in milliseconds: the first open into a fresh window, re-opens, which clear the
 // document first, and saves; and the resident and peak memory after the first open.
@@ -34,6 +35,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Opens path and waits until the tree shows; answers the milliseconds it took.
@@ -51,6 +55,21 @@ double TimeOpen(TFormMainUnderTest& window, const QString& path)
         std::exit(1);
     }
     return ms;
+}
+
+// Copies from to to and waits until the copy is on the disk. Writing over a file truncates it,
+// and ext4 then starts writing the new content out when it is closed; without the fsync that
+// write-out of the whole copy would still be running during the timed save and slow its fsync
+// (at 100k nodes by about 70 ms), a cost of this set-up and not of the window.
+void CopyToDisk(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
 }
 
 // A line of /proc/self/status such as VmRSS or VmHWM, in MiB.
@@ -108,8 +127,7 @@ int main(int argc, char** argv)
     double peak = 0;
     std::size_t nodes = 0;
     for (int round = 0; round < rounds; ++round) {
-        std::filesystem::copy_file(
-            argv[1], copy, std::filesystem::copy_options::overwrite_existing);
+        CopyToDisk(argv[1], copy);
         TFormMainUnderTest window(dialogs, registry, {});
         // The deferred start-up must be over, so that it runs in no timed step.
         QEventLoop started;

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <utility>
 
@@ -23,6 +24,31 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Redrawing of a control held off for a command, resumed also when it fails. A hold inside
+// another one leaves the resuming to the outer one.
+class TUpdatesHeld
+{
+public:
+    explicit TUpdatesHeld(QWidget* widget)
+        : Widget(widget)
+        , HeldAlready(widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
+    {
+        Widget->setUpdatesEnabled(false);
+    }
+    ~TUpdatesHeld()
+    {
+        if (!HeldAlready)
+            Widget->setUpdatesEnabled(true);
+    }
+    TUpdatesHeld(const TUpdatesHeld&) = delete;
+    TUpdatesHeld& operator=(const TUpdatesHeld&) = delete;
+
+private:
+    QWidget* Widget;
+    // Held by the widget itself, not only through a parent whose redrawing is held.
+    bool HeldAlready;
 };
 
 // Runs a command's final step when the scope ends, also on failure.

@@ -355,6 +355,10 @@ void TFormMain::OpenStartupFile(const QString& path)
 
 void TFormMain::OpenTreeFile(const QString& path)
 {
+    // The status texts on the way let events run; the tree and the editor are painted once, with
+    // the document they end up showing.
+    TUpdatesHeld treeHeld(VisualTree);
+    TUpdatesHeld editorHeld(Article);
     Tree->ClearTree();
     setWindowTitle(ApplicationTitle());
     ArticleNode = nullptr;

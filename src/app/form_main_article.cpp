@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTabBar>
-#include <QTextCursor>
 
 using vornell::TTreeNode;
 
@@ -212,7 +211,7 @@ void TFormMain::StoreEditorText(TTreeNode* node)
 
 void TFormMain::ShowArticleOf(TTreeNode* node)
 {
-    Article->setPlainText(DocumentCodec.DecodeArticle(Tree->GetArticleText(node)));
+    Article->ShowText(DocumentCodec.DecodeArticle(Tree->GetArticleText(node)));
 }
 
 void TFormMain::VisualTreeEdited(TTreeNode* node, const QString& title)
@@ -400,11 +399,9 @@ void TFormMain::PopupArticleUndoClick()
 void TFormMain::PopupArticleCutClick()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    QTextCursor cursor = Article->textCursor();
-    if (cursor.hasSelection()) {
+    if (Article->HasSelection()) {
         clipboard->setText(Article->SelectedText());
-        cursor.removeSelectedText();
-        Article->setTextCursor(cursor);
+        Article->RemoveSelectedText();
     } else {
         clipboard->setText(Article->Text());
         ClearArticleText();
@@ -415,8 +412,7 @@ void TFormMain::PopupArticleCutClick()
 
 void TFormMain::PopupArticleCopyClick()
 {
-    const QString text
-        = Article->textCursor().hasSelection() ? Article->SelectedText() : Article->Text();
+    const QString text = Article->HasSelection() ? Article->SelectedText() : Article->Text();
     if (IsBlankText(text))
         Dialogs.Beep();
     else
@@ -434,16 +430,14 @@ void TFormMain::PopupArticlePasteClick()
 void TFormMain::PopupArticleDeleteClick()
 {
     TFinally refresh([this] { ShowModifiedState(); });
-    QTextCursor cursor = Article->textCursor();
-    const bool selection = cursor.hasSelection();
+    const bool selection = Article->HasSelection();
     if (IsBlankText(selection ? Article->SelectedText() : Article->Text())) {
         Dialogs.Beep();
         Dialogs.ShowMessage(QStringLiteral("There was nothing to delete."));
         return;
     }
     if (selection) {
-        cursor.removeSelectedText();
-        Article->setTextCursor(cursor);
+        Article->RemoveSelectedText();
     } else if (Dialogs.Confirm(QStringLiteral("Delete all article text?"), TDialogButtons::YesNo,
                    TDialogIcon::Question)
         == TDialogAnswer::Yes) {
@@ -456,10 +450,7 @@ void TFormMain::PopupArticleDeleteClick()
 
 void TFormMain::ClearArticleText()
 {
-    QTextCursor cursor = Article->textCursor();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    Article->setTextCursor(cursor);
+    Article->ClearText();
 }
 
 void TFormMain::ArticlePopupSelectAllClick()
@@ -469,9 +460,7 @@ void TFormMain::ArticlePopupSelectAllClick()
 
 void TFormMain::PopupArticleGotoStartClick()
 {
-    QTextCursor cursor = Article->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    Article->setTextCursor(cursor);
+    Article->Select(0, 0);
 }
 
 void TFormMain::PopupArticleGotoEndClick()
@@ -480,7 +469,7 @@ void TFormMain::PopupArticleGotoEndClick()
     LetPendingEventsRun();
     Article->setUpdatesEnabled(false);
     TFinally unfreeze([this] { Article->setUpdatesEnabled(true); });
-    Article->ScrollLines(Article->document()->blockCount() - 20);
+    Article->ScrollToEnd(20);
 }
 
 void TFormMain::InsertIntoArticle(const QString& text)
@@ -522,7 +511,7 @@ void TFormMain::TransformLines(vornell::TLineTransform transform)
     });
     LetPendingEventsRun();
     RememberFormatUndo();
-    const bool selection = Article->textCursor().hasSelection();
+    const bool selection = Article->HasSelection();
     const QString source = selection ? Article->SelectedText() : Article->Text();
     if (!selection)
         Article->selectAll();

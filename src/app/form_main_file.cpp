@@ -19,27 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Redrawing of a control held off for a command, resumed also when it fails.
-class TUpdatesHeld
-{
-public:
-    explicit TUpdatesHeld(QWidget* widget)
-        : Widget(widget)
-    {
-        Widget->setUpdatesEnabled(false);
-    }
-    ~TUpdatesHeld() { Widget->setUpdatesEnabled(true); }
-    TUpdatesHeld(const TUpdatesHeld&) = delete;
-    TUpdatesHeld& operator=(const TUpdatesHeld&) = delete;
-
-private:
-    QWidget* Widget;
-};
-
-} // namespace
-
 bool TFormMain::QuerySaveChanges(const QString& question)
 {
     if (Nodes.Count() == 0)

@@ -8,7 +8,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTextCursor>
 
 #include <string_view>
 
@@ -48,8 +47,8 @@ void TFormMain::HyperlinkClick()
         TWaitCursor wait;
         const std::u16string_view characters(
             reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-        const std::u16string_view found = vornell::HyperlinkAt(
-            characters, std::size_t(std::max(0, Article->textCursor().position())));
+        const std::u16string_view found
+            = vornell::HyperlinkAt(characters, std::size_t(Article->CaretPosition()));
         link = QString(reinterpret_cast<const QChar*>(found.data()), qsizetype(found.size()));
     }
     TLinkHost host(*this);

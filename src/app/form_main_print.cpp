@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QPrinter>
-#include <QTextCursor>
 
 namespace {
 
@@ -130,7 +129,7 @@ void TFormMain::PrintArticle()
         Dialogs.ShowMessage(QStringLiteral("Article is empty: nothing to print."));
         return;
     }
-    const bool selected = Article->textCursor().hasSelection();
+    const bool selected = Article->HasSelection();
     EnsurePrinter();
     TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
     TWaitCursor wait;

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTextCursor>
 #include <QToolBar>
 
 #include <algorithm>
@@ -191,15 +190,11 @@ void TFormMain::PopupFindAgainClick()
     // the text it shows stays the same, so that the current-article mode moves on past its match.
     const QString shownBefore = Article->Text();
     // (A cursor would follow the text's replacement: the positions are kept as numbers.)
-    const int anchorBefore = Article->textCursor().anchor();
-    const int positionBefore = Article->textCursor().position();
+    const qsizetype anchorBefore = Article->AnchorPosition();
+    const qsizetype positionBefore = Article->CaretPosition();
     VisualTreeChange();
-    if (Article->Text() == shownBefore) {
-        QTextCursor selection = Article->textCursor();
-        selection.setPosition(anchorBefore);
-        selection.setPosition(positionBefore, QTextCursor::KeepAnchor);
-        Article->setTextCursor(selection);
-    }
+    if (Article->Text() == shownBefore)
+        Article->Select(anchorBefore, positionBefore);
 
     const bool treeShown = !PanelTree->isHidden();
     const bool articleShown = !PanelArticle->isHidden();
@@ -225,7 +220,7 @@ void TFormMain::PopupFindAgainClick()
     }
     // One character past the start of the editor's selection.
     const std::string_view text = Tree->GetArticleText(Selected());
-    const qsizetype next = Article->textCursor().selectionStart() + 1;
+    const qsizetype next = Article->SelectionStart() + 1;
     const auto articleStart = static_cast<std::int64_t>(DocumentCodec.BytePosition(text, next)) + 1;
     if (Tree->FindAgainInArticle(SearchState, articleStart))
         ShowSearchResult(SearchState);
@@ -273,14 +268,11 @@ void TFormMain::SelectFoundText(const vornell::TTreeSearchRecord& search)
     Article->setFocus();
     const std::string_view text = Tree->GetArticleText(Selected());
     const auto from = static_cast<std::size_t>(std::max<std::int64_t>(search.FoundPos - 1, 0));
-    const qsizetype last = Article->document()->characterCount() - 1;
+    const qsizetype last = Article->TextLength();
     const qsizetype start = std::min(DocumentCodec.EditorPosition(text, from), last);
     const qsizetype end
         = std::min(DocumentCodec.EditorPosition(text, from + search.SearchText.size()), last);
-    QTextCursor cursor = Article->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    Article->setTextCursor(cursor);
+    Article->Select(start, end);
 }
 
 void TFormMain::StartSearch1Click()

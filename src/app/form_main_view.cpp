@@ -121,7 +121,7 @@ void TFormMain::TimerUITimer()
                 button->setEnabled(!ReadOnlyMode);
         }
     }
-    if (!Article->isEnabled() && !Article->document()->isEmpty())
+    if (!Article->isEnabled() && Article->TextLength() != 0)
         Article->clear();
     ApplyViewMode(MenuViewArticle->isChecked() || MenuViewTreeAndArticle->isChecked(),
         MenuViewTree->isChecked() || MenuViewTreeAndArticle->isChecked());

@@ -31,10 +31,15 @@ TTreeNode* TTreeModel::NodeOf(const QModelIndex& index)
 
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // The view asks for every visible row when it lays out: the bounds are checked here rather
+    // than through rowCount and columnCount, which would be two more calls per row.
+    if (row < 0 || column != 0 || parent.column() > 0)
         return {};
     const auto position = static_cast<std::size_t>(row);
     const TTreeNode* parentNode = NodeOf(parent);
+    const std::size_t count = parentNode ? parentNode->Count() : Nodes.TopCount();
+    if (position >= count)
+        return {};
     TTreeNode* node = parentNode ? parentNode->Child(position) : Nodes.TopNode(position);
     return createIndex(row, column, node);
 }
@@ -51,6 +56,14 @@ int TTreeModel::rowCount(const QModelIndex& parent) const
         return 0;
     const TTreeNode* node = NodeOf(parent);
     return static_cast<int>(node ? node->Count() : Nodes.TopCount());
+}
+
+bool TTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return false;
+    const TTreeNode* node = NodeOf(parent);
+    return node ? node->HasChildren() : Nodes.TopCount() > 0;
 }
 
 int TTreeModel::columnCount(const QModelIndex&) const

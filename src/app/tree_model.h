@@ -18,12 +18,15 @@ public:
     ~TTreeModel() override;
 
     QModelIndex IndexOf(const vornell::TTreeNode* node) const;
+    // Every index someone holds on to: the view's expanded nodes, its selection and current node.
+    QModelIndexList PersistentIndexes() const { return persistentIndexList(); }
     static vornell::TTreeNode* NodeOf(const QModelIndex& index);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // An in-place edit is handed on as TitleEdited; the title changes when the window stores it.

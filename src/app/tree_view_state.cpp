@@ -95,15 +95,14 @@ void TTreeViewState::Collapse(TTreeNode* node, bool recurse)
         View.collapse(Model.IndexOf(node));
         return;
     }
-    // Only what is open needs closing: a collapsed node's subtree is skipped unless something
-    // inside it was left open, which the view's own list tells.
+    // Only what is open needs closing, also inside collapsed nodes. The view keeps every open
+    // node as a persistent index, so the model's few persistent indexes name them all, without a
+    // walk over the whole subtree.
     std::vector<QModelIndex> closed;
-    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
-        if (n->HasChildren() && n->Level() < kDeepestExpandedLevel) {
-            const QModelIndex index = Model.IndexOf(n);
-            if (View.isExpanded(index))
-                closed.push_back(index);
-        }
+    for (const QModelIndex& index : Model.PersistentIndexes()) {
+        const TTreeNode* n = TTreeModel::NodeOf(index);
+        if (n && (n == node || n->HasAsParent(node)) && View.isExpanded(index))
+            closed.push_back(index);
     }
     View.CollapseIndexes(closed);
 }

@@ -1,6 +1,7 @@
 // The File menu's commands: New/Close, Open, Reopen, Save, Save as, Backup to, import and export
 // of tree files, save on exit, read-only files and the end of the desktop session.
 #include "app/tree_view_state.h"
+#include "app/visual_tree.h"
 #include "settings/registry_string_list.h"
 #include "support/gui_test_support.h"
 #include "tree/tree.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -170,6 +172,8 @@ private slots:
             QStringList({ "open: Open qx-Vornell file", "error: Invalid numeric input" }));
         QCOMPARE(window.CurrentFileName, QString());
         QCOMPARE(TreeOutline(window.Nodes), QStringLiteral("0 damaged|1 Kept"));
+        QVERIFY(window.VisualTree->updatesEnabled());
+        QVERIFY(window.Article->updatesEnabled());
 
         const QString chosen = Files.filePath("chosen.qxt");
         fixture.Dialogs.FileNames << chosen;

@@ -206,6 +206,9 @@ private slots:
         QCOMPARE(TreeOutline(window.Nodes), QStringLiteral("0 damaged|1 Kept"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Vornell"));
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
+        // The open held off their painting; the failure must not leave it held.
+        QVERIFY(window.VisualTree->updatesEnabled());
+        QVERIFY(window.Article->updatesEnabled());
 
         fixture.Dialogs.FileNames << chosen;
         window.MainMenuItem({ "&File", "&Save" })->trigger();

@@ -689,6 +689,20 @@ private slots:
         QVERIFY(!window.TreeModified);
     }
 
+    // A node left open inside a collapsed one is closed too when the whole subtree collapses.
+    void collapsingASubtreeClosesWhatIsOpenInsideCollapsedNodes()
+    {
+        TFormMainUnderTest& window = Window();
+        TTreeNode* root = Node("notes");
+        TTreeNode* a = Node("notes/a");
+        window.ViewState().Expand(a, false);
+        window.ViewState().Collapse(root, false);
+        QVERIFY(window.ViewState().IsExpanded(a));
+        window.ViewState().Collapse(root, true);
+        window.ViewState().Expand(root, false);
+        QVERIFY(!window.ViewState().IsExpanded(a));
+    }
+
     // Every change reaches the view as the smallest change: the view keeps the selection, the
     // focus and what is open.
     void theViewKeepsItsState()

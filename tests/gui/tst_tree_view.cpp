@@ -1,5 +1,6 @@
 // The tree view under the main window: selection and the article binding, expanding, resets of
 // bulk changes, and very deep trees.
+#include "app/command_scope.h"
 #include "app/tree_model.h"
 #include "app/tree_view_state.h"
 #include "app/visual_tree.h"
@@ -145,6 +146,31 @@ private slots:
         QCOMPARE(window.ViewState().Selected(), added);
         QCOMPARE(window.ArticleNode, added);
         QCOMPARE(window.VisualTree->currentIndex(), window.Model().IndexOf(added));
+    }
+
+    // A hold on redrawing inside another one, or on a control whose parent is held, gives the
+    // redrawing back only when the outermost hold ends.
+    void heldRedrawingComesBackOnce()
+    {
+        QWidget parent;
+        auto* child = new QWidget(&parent);
+        {
+            TUpdatesHeld outer(child);
+            {
+                TUpdatesHeld inner(child);
+            }
+            QVERIFY(!child->updatesEnabled());
+        }
+        QVERIFY(child->updatesEnabled());
+        {
+            TUpdatesHeld parentHeld(&parent);
+            {
+                TUpdatesHeld childHeld(child);
+            }
+            QVERIFY(!child->updatesEnabled());
+        }
+        QVERIFY(parent.updatesEnabled());
+        QVERIFY(child->updatesEnabled());
     }
 
     void deepChainExpandsCollapsesAndClears()

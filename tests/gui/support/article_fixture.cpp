@@ -5,7 +5,6 @@
 #include "tree/tree.h"
 
 #include <QTest>
-#include <QTextCursor>
 
 TArticleFixture::TArticleFixture(const QByteArray& document, const QString& name)
     : TWindowFixture({ Folder.filePath(name) })
@@ -50,11 +49,7 @@ void TArticleFixture::ClickNode(vornell::TTreeNode* node) const
 void TArticleFixture::SetArticle(const QString& text, int start, int length) const
 {
     TArticleEditor& article = *Window->Article;
-    article.setPlainText(text);
-    QTextCursor cursor = article.textCursor();
-    if (start >= 0) {
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    }
-    article.setTextCursor(cursor);
+    article.ShowText(text);
+    if (start >= 0)
+        article.Select(start, start + length);
 }
