@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <system_error>
+#include <thread>
 
 namespace vornell {
 
@@ -165,6 +167,39 @@ void SyncDirectory(const std::string& dir)
     if (result != 0 && error != EINVAL)
         ThrowIoError(error);
 }
+
+// The file a save replaces, open until it is closed, at once or after the save on a thread of
+// its own.
+class TReplacedFile
+{
+public:
+    explicit TReplacedFile(const std::string& path)
+        : Fd(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+    }
+    ~TReplacedFile()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TReplacedFile(const TReplacedFile&) = delete;
+    TReplacedFile& operator=(const TReplacedFile&) = delete;
+
+    void CloseLater()
+    {
+        if (Fd < 0)
+            return;
+        try {
+            std::thread([fd = Fd] { ::close(fd); }).detach();
+            Fd = -1;
+        } catch (const std::system_error&) {
+            // Closed here, then.
+        }
+    }
+
+private:
+    int Fd;
+};
 
 } // namespace
 
@@ -439,6 +474,10 @@ void TSafeFileWriter::Commit()
     }
     if (::close(fd) != 0)
         ThrowIoError(errno);
+    // The system drops a replaced file's cached pages when its last name or descriptor goes,
+    // which takes long for a large file: held open across the rename, it goes on a thread of
+    // its own after the save.
+    TReplacedFile replaced(Mode == TMode::Replace && TargetExists ? Target : std::string());
     if (Mode == TMode::Replace && Calls.Rename(TempPath.c_str(), Target.c_str()) != 0) {
         const int error = errno;
         // A file mounted on its own, or across file systems, cannot be renamed over.
@@ -466,6 +505,7 @@ void TSafeFileWriter::Commit()
     }
     TempPath.clear();
     SyncDirectory(Dir);
+    replaced.CloseLater();
 }
 
 } // namespace vornell
