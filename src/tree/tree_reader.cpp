@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -25,6 +27,10 @@ constexpr std::size_t kReadSize = 256 << 10;
 constexpr std::size_t kSlack = 4 << 10;
 // From this size on, reading on a thread of its own pays for starting it.
 constexpr std::size_t kReadAheadFrom = 8 << 20;
+// Threads that fault a large buffer in ahead of the reading, each a piece of this size at a
+// time: more did not gain.
+constexpr std::size_t kClearingThreads = 4;
+constexpr std::size_t kClearSize = 16 << 20;
 
 } // namespace
 
@@ -71,10 +77,45 @@ void TTreeReader::ReadAhead(char* bytes, std::size_t capacity)
     Arrived.notify_one();
 }
 
+void TTreeReader::StartClearing(char* bytes, std::size_t capacity)
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t workers = std::min<std::size_t>(
+        kClearingThreads, std::max(1U, std::thread::hardware_concurrency()) - 1);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        try {
+            Clearing.emplace_back([this, bytes, capacity, worker, workers, page] {
+                for (std::size_t from = worker * kClearSize;
+                     from < capacity && !StopAhead.load(std::memory_order_relaxed);
+                     from += workers * kClearSize) {
+                    // Whole pages only: the buffer's first page holds its header.
+                    const auto start = reinterpret_cast<std::uintptr_t>(bytes + from);
+                    const std::uintptr_t first = (start + page - 1) / page * page;
+                    const auto end = reinterpret_cast<std::uintptr_t>(
+                                         bytes + std::min(capacity, from + kClearSize))
+                        / page * page;
+                    if (end > first)
+                        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+                }
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+#else
+    (void)bytes;
+    (void)capacity;
+#endif
+}
+
 void TTreeReader::JoinReadAhead()
 {
     if (Ahead.joinable())
         Ahead.join();
+    for (std::thread& clearing : Clearing)
+        clearing.join();
+    Clearing.clear();
 }
 
 void TTreeReader::EndReadAhead()
@@ -115,6 +156,7 @@ bool TTreeReader::Fill()
             Ahead = std::thread([this, bytes = Block->Bytes(), room = Block->Capacity()] {
                 ReadAhead(bytes, room);
             });
+            StartClearing(Block->Bytes(), Block->Capacity());
         } catch (const std::system_error&) {
             // Without the thread the file is read here.
         }

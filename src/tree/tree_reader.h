@@ -116,11 +116,15 @@ private:
     // joined; it has read Arrived >> 1 bytes, and the lowest bit tells that it is done.
     void ReadAhead(char* bytes, std::size_t capacity);
     void JoinReadAhead();
+    void StartClearing(char* bytes, std::size_t capacity);
     // Joins the thread and throws the error that ended its reading.
     void EndReadAhead();
     // Takes got bytes read behind End, up to a byte 26.
     bool Take(std::size_t got);
     std::thread Ahead;
+    // Threads that fault the buffer's memory in ahead of the reading: the system clears every
+    // page of it on its first touch, which one thread alone does slower than the reading.
+    std::vector<std::thread> Clearing;
     std::atomic<std::uint64_t> Arrived { 0 };
     std::atomic<bool> StopAhead { false };
     std::exception_ptr AheadError;
