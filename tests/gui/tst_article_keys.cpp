@@ -48,7 +48,7 @@ private slots:
         IsolateSettings(SettingsFolder.path());
     }
 
-    void cleanupTestCase() { Shared.reset(); }
+    void cleanupTestCase() { Shared.Close(); }
 
     void init()
     {
@@ -463,18 +463,10 @@ private slots:
 
 private:
     // One window for the rows of the key rule: each row only sets flags.
-    TFormMainUnderTest& Window()
-    {
-        if (!Shared) {
-            Shared = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
-            if (!Shared->Start())
-                qFatal("the window did not start");
-        }
-        return Shared->Form();
-    }
+    TFormMainUnderTest& Window() { return Shared.Form(); }
 
     QTemporaryDir SettingsFolder;
-    std::unique_ptr<TArticleFixture> Shared;
+    TSharedArticleWindow Shared;
 };
 
 QTEST_MAIN(TestArticleKeys)

@@ -133,7 +133,7 @@ private slots:
         IsolateSettings(SettingsFolder.path());
     }
 
-    void cleanupTestCase() { Shared.reset(); }
+    void cleanupTestCase() { Shared.Close(); }
 
     void init() { QGuiApplication::clipboard()->clear(); }
 
@@ -479,18 +479,10 @@ private slots:
     }
 
 private:
-    TFormMainUnderTest& Window()
-    {
-        if (!Shared) {
-            Shared = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
-            if (!Shared->Start())
-                qFatal("the window did not start");
-        }
-        return Shared->Form();
-    }
+    TFormMainUnderTest& Window() { return Shared.Form(); }
 
     QTemporaryDir SettingsFolder;
-    std::unique_ptr<TArticleFixture> Shared;
+    TSharedArticleWindow Shared;
 };
 
 QTEST_MAIN(TestLongLines)

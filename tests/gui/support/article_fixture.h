@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace vornell {
 class TTreeNode;
 }
@@ -38,4 +40,16 @@ public:
 
 private:
     QString Path;
+};
+
+// One window on garden.qxt for all the cases of a test, started on first use: for cases that each
+// set up what they look at.
+class TSharedArticleWindow
+{
+public:
+    TFormMainUnderTest& Form();
+    void Close() { Window.reset(); }
+
+private:
+    std::unique_ptr<TArticleFixture> Window;
 };
