@@ -53,13 +53,3 @@ void TArticleFixture::SetArticle(const QString& text, int start, int length) con
     if (start >= 0)
         article.Select(start, start + length);
 }
-
-TFormMainUnderTest& TSharedArticleWindow::Form()
-{
-    if (!Window) {
-        Window = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
-        if (!Window->Start())
-            qFatal("the window did not start");
-    }
-    return Window->Form();
-}

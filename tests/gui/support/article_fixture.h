@@ -42,14 +42,25 @@ private:
     QString Path;
 };
 
+#ifdef VORNELL_FIXTURES
 // One window on garden.qxt for all the cases of a test, started on first use: for cases that each
 // set up what they look at.
 class TSharedArticleWindow
 {
 public:
-    TFormMainUnderTest& Form();
+    TFormMainUnderTest& Form()
+    {
+        if (!Window) {
+            Window = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
+            if (!Window->Start())
+                qFatal("the window did not start");
+        }
+        return Window->Form();
+    }
     void Close() { Window.reset(); }
 
 private:
     std::unique_ptr<TArticleFixture> Window;
 };
+#endif
+
