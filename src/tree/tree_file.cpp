@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -57,6 +58,50 @@ const TTreeNode* NextAfterSubtree(const TTreeNode* node, const TTreeNode* root)
     }
     return nullptr;
 }
+
+// Document order from a node through root's subtree, as NextAfterSubtree gives it, without
+// climbing back through every level at the end of a deep subtree (a chain's end would climb
+// through all of them): the next siblings of the nodes passed on the way down are kept.
+class TDocumentOrder
+{
+public:
+    TDocumentOrder(const TTreeNode* from, const TTreeNode* root)
+        : Root(root)
+        , ClimbFrom(from)
+    {
+    }
+
+    const TTreeNode* Next(const TTreeNode* n)
+    {
+        if (n->HasChildren()) {
+            if (n != Root)
+                if (const TTreeNode* sibling = n->GetNextSibling())
+                    Resume.push_back(sibling);
+            return n->getFirstChild();
+        }
+        const TTreeNode* next = n != Root ? n->GetNextSibling() : nullptr;
+        if (!next && !Resume.empty()) {
+            next = Resume.back();
+            Resume.pop_back();
+        }
+        if (next) {
+            // Nothing above it is kept: a later climb starts from it.
+            if (Resume.empty())
+                ClimbFrom = next;
+            return next;
+        }
+        // Above where this pass came down: no sibling of those levels is known.
+        next = NextAfterSubtree(ClimbFrom, Root);
+        ClimbFrom = next;
+        return next;
+    }
+
+private:
+    const TTreeNode* Root;
+    // Every level between this node and the current one was passed on the way down.
+    const TTreeNode* ClimbFrom;
+    std::vector<const TTreeNode*> Resume;
+};
 
 } // namespace
 
@@ -305,6 +350,7 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     int shift = !last && topLevel != top ? 1 : 0;
     std::size_t written = 0;
     const TTreeNode* n = from;
+    TDocumentOrder order(from, last);
     while (n && written < budget) {
         if (!n->Parent() && n != top)
             shift = 1;
@@ -333,7 +379,7 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
             out.clear();
         }
         written += n->Text().size() + article.size() + 64;
-        n = n->HasChildren() ? n->getFirstChild() : NextAfterSubtree(n, last);
+        n = order.Next(n);
     }
     if (!out.empty())
         sink.Write(out);

@@ -348,5 +348,43 @@ TEST(RecoveryBytes, InPartsAreTheBytesWrittenAtOnce)
     EXPECT_NE(whole.Bytes.find("Below\r\n2\r\n"), std::string::npos);
 }
 
+// The same for a deep subtree whose levels have next siblings here and there: the order of a
+// whole write, which keeps the siblings passed on the way down, is that of parts that each
+// start afresh.
+TEST(RecoveryBytes, DeepSubtreesInPartsAreTheBytesWrittenAtOnce)
+{
+    TDoc doc;
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "Root", false);
+    TTreeNode* parent = root;
+    for (int level = 1; level <= 40; ++level) {
+        TTreeNode* child = doc.Tree.AddChildNode(parent, "Level " + std::to_string(level), false);
+        if (level % 9 == 0)
+            doc.Tree.AddChildNode(parent, "After " + std::to_string(level), false);
+        parent = child;
+    }
+    for (int leaf = 0; leaf < 3; ++leaf)
+        doc.Tree.AddChildNode(parent, "Leaf " + std::to_string(leaf), false);
+    doc.Tree.AddChildNode(doc.Tree.AddChildNode(nullptr, "Second", false), "Below", false);
+    TStringSink whole;
+    doc.Tree.WriteTreeFile(whole, root, {});
+    for (const std::size_t budget : { std::size_t(1), std::size_t(500) }) {
+        TStringSink parts;
+        for (const TTreeNode* next = root; next;)
+            next = doc.Tree.WriteTreeFilePart(parts, root, next, {}, budget);
+        EXPECT_EQ(parts.Bytes, whole.Bytes) << "budget " << budget;
+    }
+    // Document order: every level, each "After" node right after the subtree before it.
+    std::string titles;
+    for (const TTreeNode* n = root; n; n = n->GetNext())
+        titles += n->Text() + "|";
+    std::string written;
+    for (std::size_t at = whole.Bytes.find("<node>\r\n"); at != std::string::npos;
+         at = whole.Bytes.find("<node>\r\n", at + 1)) {
+        const std::size_t start = at + 8;
+        written += whole.Bytes.substr(start, whole.Bytes.find('\r', start) - start) + "|";
+    }
+    EXPECT_EQ(written, titles);
+}
+
 } // namespace
 } // namespace vornell::test
