@@ -27,8 +27,9 @@ struct TStoredCheck
     const char* Item;
 };
 
-// The check marks kept under "MainForm\MenuItems", in the order they are read.
-constexpr TStoredCheck kReadChecks[] = {
+// The check marks kept under "MainForm\MenuItems", read and written one by one: the
+// store keeps its keys sorted, so the order of the writes does not show.
+constexpr TStoredCheck kStoredChecks[] = {
     { "filetoolbar_checked", "MenuToolbarFile" },
     { "article_edittoolbar_checked", "MenuToolbarArticleEdit" },
     { "tree_edittoolbar_checked", "MenuToolbarTreeEdit" },
@@ -46,27 +47,6 @@ constexpr TStoredCheck kReadChecks[] = {
     { "articleallowtabs_checked", "MenuArticleAllowTabs" },
     { "searchsubtreearticlesandnodes_checked", "MenuSearchSubtreeArticlesAndNodes" },
     { "searchallarticlesandnodes_checked", "MenuSearchAllArticlesandNodes" },
-};
-
-// The same, in the order they are written.
-constexpr TStoredCheck kWrittenChecks[] = {
-    { "filetoolbar_checked", "MenuToolbarFile" },
-    { "tree_edittoolbar_checked", "MenuToolbarTreeEdit" },
-    { "article_edittoolbar_checked", "MenuToolbarArticleEdit" },
-    { "searchtoolbar_checked", "MenuToolbarSearch" },
-    { "viewtoolbar_checked", "MenuToolbarView" },
-    { "viewstatusbar_checked", "MenuViewStatusbar" },
-    { "viewarticletab_checked", "MenuArticleTab" },
-    { "searchallnodetitles_checked", "MenuSearchAllNodeTitles" },
-    { "searchallarticles_checked", "MenuSearchAllArticles" },
-    { "searchsubtreenodetitles_checked", "MenuSearchSubtreeNodeTitles" },
-    { "searcharticle_checked", "MenuSearchArticle" },
-    { "searchsubtreearticles_checked", "MenuSearchSubtreeArticles" },
-    { "searchsubtreearticlesandnodes_checked", "MenuSearchSubtreeArticlesAndNodes" },
-    { "searchallarticlesandnodes_checked", "MenuSearchAllArticlesandNodes" },
-    { "minimizetotray_checked", "MenuMinimizetoTray" },
-    { "wordwrap_checked", "MenuWrap" },
-    { "articleallowtabs_checked", "MenuArticleAllowTabs" },
 };
 
 const QString kToolbarState = QStringLiteral("State");
@@ -108,7 +88,7 @@ void TFormMain::ReadWindowSettings()
                     setWindowFlag(Qt::WindowStaysOnTopHint, *placement->StayOnTop);
             }
         }
-        for (const TStoredCheck& check : kReadChecks) {
+        for (const TStoredCheck& check : kStoredChecks) {
             bool checked = false;
             if (ReadSettingBool(
                     *Registry, SettingsKey::MenuItems, QLatin1String(check.Value), checked))
@@ -199,7 +179,7 @@ void TFormMain::SaveSettings()
     ProgramRegistry.WriteColor(SettingsKey::Article, Background(Article));
     ProgramRegistry.WriteStringAt(
         SettingsKey::Toolbars, kToolbarState, QString::fromLatin1(saveState().toBase64()));
-    for (const TStoredCheck& check : kWrittenChecks)
+    for (const TStoredCheck& check : kStoredChecks)
         if (QAction* item = Action(check.Item))
             ProgramRegistry.WriteBoolAt(
                 SettingsKey::MenuItems, QLatin1String(check.Value), item->isChecked());
