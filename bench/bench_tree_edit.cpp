@@ -52,17 +52,6 @@ private:
     }
 };
 
-struct TRandom
-{
-    std::uint64_t State = 0x9E3779B97F4A7C15ULL;
-    std::uint32_t Next()
-    {
-        State = State * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(State >> 33);
-    }
-    std::uint32_t Below(std::uint32_t n) { return Next() % n; }
-};
-
 const char* const kWords[] = { "garden", "Letter", "meeting", "River", "budget", "notes", "Travel",
     "recipe", "project", "summer", "Window", "history", "plan", "draft", "idea", "Question",
     "answer", "market", "station", "Library" };

@@ -9,6 +9,8 @@
 //   --seed=S         seed of the word choice and of the deep walk (default: the fixed one)
 //   --big-node=I --big-chars=C [--one-line]   node I gets an article of C characters instead,
 //                    in lines of up to 80 or, with --one-line, as one line
+#include "bench_support.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +19,6 @@
 #include <string_view>
 
 namespace {
-
-struct TRandom
-{
-    std::uint64_t State = 0x9E3779B97F4A7C15ULL;
-    std::uint32_t Next()
-    {
-        State = State * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(State >> 33);
-    }
-    std::uint32_t Below(std::uint32_t n) { return Next() % n; }
-};
 
 const char* const kWords[] = { "garden", "letter", "meeting", "river", "budget", "notes", "travel",
     "recipe", "project", "summer", "window", "history", "plan", "draft", "idea", "question",
