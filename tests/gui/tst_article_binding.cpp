@@ -58,17 +58,11 @@ void MoveCaretToEnd(TArticleEditor& article)
 
 } // namespace
 
-class TestArticleBinding : public QObject
+class TestArticleBinding : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void editsGoToTheNodeTheyWereMadeIn()
@@ -474,9 +468,6 @@ private slots:
         QTest::keyClick(window.Article, Qt::Key_X);
         QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestArticleBinding)

@@ -28,17 +28,11 @@ QClipboard& Clipboard()
 
 } // namespace
 
-class TestArticleCommands : public QObject
+class TestArticleCommands : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init()
     {
         ResetSettings();
@@ -518,9 +512,6 @@ private slots:
         window.SetReadOnlyMode(false);
         QVERIFY(window.Action("PopupArticleCut")->isEnabled());
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestArticleCommands)

@@ -37,17 +37,11 @@ QString ManyLines(int count)
 
 } // namespace
 
-class TestArticleKeys : public QObject
+class TestArticleKeys : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void cleanupTestCase() { Shared.Close(); }
 
     void init()
@@ -465,7 +459,6 @@ private:
     // One window for the rows of the key rule: each row only sets flags.
     TFormMainUnderTest& Window() { return Shared.Form(); }
 
-    QTemporaryDir SettingsFolder;
     TSharedArticleWindow Shared;
 };
 

@@ -37,17 +37,11 @@ QString StateOf(const QString& path)
 
 Q_DECLARE_METATYPE(TCommand)
 
-class TestFaults : public QObject
+class TestFaults : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init()
     {
         QVERIFY(Files.isValid());
@@ -244,7 +238,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
     QTemporaryDir Files;
     QString Garden;
 };

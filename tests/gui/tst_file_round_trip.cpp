@@ -50,17 +50,11 @@ enum class TEdit { None, RenameWithCarriageReturn, TypeTheEndMarker };
 
 } // namespace
 
-class TestFileRoundTrip : public QObject
+class TestFileRoundTrip : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void savedFileReadsBack_data()
@@ -134,9 +128,6 @@ private slots:
         QCOMPARE(Outline(window), back.isEmpty() ? before : back);
         QCOMPARE(window.Tree->Encoding, encoding);
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestFileRoundTrip)

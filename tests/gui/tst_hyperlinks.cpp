@@ -65,17 +65,11 @@ private:
 
 } // namespace
 
-class TestHyperlinks : public QObject
+class TestHyperlinks : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void linkAtTheCaret_data()
@@ -248,9 +242,6 @@ private slots:
         QCOMPARE(first.Directory, QString());
         QCOMPARE(fixture.Dialogs.FileRequests[1].Directory, QStringLiteral("/home/me/My Docs"));
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestHyperlinks)

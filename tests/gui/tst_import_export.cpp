@@ -47,17 +47,11 @@ void RunStatistics(TFormMainUnderTest& window)
 
 } // namespace
 
-class TestImportExport : public QObject
+class TestImportExport : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void refusalsWithoutASelectedNode()
@@ -297,9 +291,6 @@ private slots:
             QStringList { "message: Tree \"Roses\" :\r  Amount of nodes = 2\r  Amount of "
                           "characters = 19" });
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestImportExport)

@@ -122,17 +122,11 @@ enum class TEdit {
 
 Q_DECLARE_METATYPE(TEdit)
 
-class TestLongLines : public QObject
+class TestLongLines : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void cleanupTestCase() { Shared.Close(); }
 
     void init() { QGuiApplication::clipboard()->clear(); }
@@ -481,7 +475,6 @@ private slots:
 private:
     TFormMainUnderTest& Window() { return Shared.Form(); }
 
-    QTemporaryDir SettingsFolder;
     TSharedArticleWindow Shared;
 };
 

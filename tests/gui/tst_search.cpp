@@ -71,17 +71,11 @@ QStringList History(const QComboBox& combo)
 
 } // namespace
 
-class TestSearch : public QObject
+class TestSearch : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     // Each step: the mode's menu item, then a new search ("new TEXT") or a find again ("again");
@@ -427,9 +421,6 @@ private slots:
         QCOMPARE(fixture.Dialogs.Seen, (QStringList { "beep", "message: Not found:\r\u0101" }));
         QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Windows1252);
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestSearch)

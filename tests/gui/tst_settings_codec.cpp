@@ -33,17 +33,11 @@ QString Read(const TRegistry& registry, const QString& kind)
 
 } // namespace
 
-class TestSettingsCodec : public QObject
+class TestSettingsCodec : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void keyPathsAreGroups()
@@ -197,9 +191,6 @@ private slots:
         QCOMPARE(codec.DecodeArticle("a\r\nb\rc\nd\r\n"), QStringLiteral("a\nb\nc\nd\n"));
         QCOMPARE(codec.EncodeLines("a\n\nb\n").Lines, vornell::TStringList({ "a", "", "b" }));
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestSettingsCodec)

@@ -60,17 +60,11 @@ QString Checks(TFormMainUnderTest& window, const QStringList& names)
 
 } // namespace
 
-class TestSettingsStore : public QObject
+class TestSettingsStore : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void firstRunHasTheDesignDefaults()
@@ -328,9 +322,6 @@ private slots:
             captions << entry->text();
         QCOMPARE(captions, QStringList({ "/tmp/one && two.qxt", "/tmp/three.qxt" }));
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestSettingsStore)

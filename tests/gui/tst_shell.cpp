@@ -15,17 +15,11 @@
 
 #include <string>
 
-class TestShell : public QObject
+class TestShell : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void numberFormat_data()
@@ -187,9 +181,6 @@ private slots:
         window.MenuIMEModeClick(window.Action("MenuIMEModeHiragana"));
         QCOMPARE(window.Article->inputMethodHints(), Qt::ImhNone);
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(TestShell)

@@ -5,10 +5,12 @@
 #include "settings/qx_registry.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -17,6 +19,23 @@
 void IsolateSettings(const QString& folder);
 // Removes every stored setting and gives the application its start-up title again.
 void ResetSettings();
+
+// A GUI test class whose cases run with the settings store in a folder of its own, set up by
+// IsolateSettings before the first case.
+class TIsolatedSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(SettingsFolder.isValid());
+        IsolateSettings(SettingsFolder.path());
+    }
+
+protected:
+    QTemporaryDir SettingsFolder;
+};
 
 // Writes bytes to path (creating its folder) and answers the path.
 QString WriteFile(const QString& path, const QByteArray& bytes);
