@@ -49,60 +49,6 @@ private:
     TTreeNodes& Nodes;
 };
 
-// The next node in document order after node's subtree, inside root's subtree.
-const TTreeNode* NextAfterSubtree(const TTreeNode* node, const TTreeNode* root)
-{
-    for (const TTreeNode* n = node; n && n != root; n = n->Parent()) {
-        if (const TTreeNode* next = n->GetNextSibling())
-            return next;
-    }
-    return nullptr;
-}
-
-// Document order from a node through root's subtree, as NextAfterSubtree gives it, without
-// climbing back through every level at the end of a deep subtree (a chain's end would climb
-// through all of them): the next siblings of the nodes passed on the way down are kept.
-class TDocumentOrder
-{
-public:
-    TDocumentOrder(const TTreeNode* from, const TTreeNode* root)
-        : Root(root)
-        , ClimbFrom(from)
-    {
-    }
-
-    const TTreeNode* Next(const TTreeNode* n)
-    {
-        if (n->HasChildren()) {
-            if (n != Root)
-                if (const TTreeNode* sibling = n->GetNextSibling())
-                    Resume.push_back(sibling);
-            return n->getFirstChild();
-        }
-        const TTreeNode* next = n != Root ? n->GetNextSibling() : nullptr;
-        if (!next && !Resume.empty()) {
-            next = Resume.back();
-            Resume.pop_back();
-        }
-        if (next) {
-            // Nothing above it is kept: a later climb starts from it.
-            if (Resume.empty())
-                ClimbFrom = next;
-            return next;
-        }
-        // Above where this pass came down: no sibling of those levels is known.
-        next = NextAfterSubtree(ClimbFrom, Root);
-        ClimbFrom = next;
-        return next;
-    }
-
-private:
-    const TTreeNode* Root;
-    // Every level between this node and the current one was passed on the way down.
-    const TTreeNode* ClimbFrom;
-    std::vector<const TTreeNode*> Resume;
-};
-
 } // namespace
 
 void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
@@ -350,7 +296,7 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     int shift = !last && topLevel != top ? 1 : 0;
     std::size_t written = 0;
     const TTreeNode* n = from;
-    TDocumentOrder order(from, last);
+    TSubtreeWalk order(from, last);
     while (n && written < budget) {
         if (!n->Parent() && n != top)
             shift = 1;

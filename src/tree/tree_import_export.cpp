@@ -83,7 +83,8 @@ void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, int kind
         return;
     TSafeFileWriter writer(fileName, FileCalls);
     if (kind == 0) {
-        for (const TTreeNode* n = node; n; n = n->GetNextWithin(node))
+        TSubtreeWalk walk(node, node);
+        for (const TTreeNode* n = node; n; n = walk.Next(n))
             ExportNodeText(writer, n);
     } else if (kind == 1) {
         writer.Write(HtmlPageHead(node->Text(), Encoding));
@@ -163,7 +164,8 @@ void TTree::CountSubtree(const TTreeNode* node, std::int64_t& nodes, std::int64_
 {
     nodes = 0;
     characters = 0;
-    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+    TSubtreeWalk walk(node, node);
+    for (const TTreeNode* n = node; n; n = walk.Next(n)) {
         ++nodes;
         characters += static_cast<std::int64_t>(GetArticleLength(n) + n->Text().size());
     }

@@ -63,7 +63,8 @@ TTreeNode* TTreeNode::GetNextWithin(const TTreeNode* root) const
 std::size_t TTreeNode::SubtreeCount() const
 {
     std::size_t count = 0;
-    for (const TTreeNode* n = this; n; n = n->GetNextWithin(this))
+    TSubtreeWalk walk(this, this);
+    for (const TTreeNode* n = this; n; n = walk.Next(n))
         ++count;
     return count;
 }
@@ -76,6 +77,40 @@ bool TTreeNode::HasAsParent(const TTreeNode* ancestor) const
     while (node && node->NodeLevel > ancestor->NodeLevel)
         node = node->ParentNode;
     return node == ancestor;
+}
+
+TTreeNode* TSubtreeWalk::Next(const TTreeNode* n)
+{
+    if (n->HasChildren()) {
+        if (n != Root)
+            if (TTreeNode* sibling = n->GetNextSibling())
+                Resume.push_back(sibling);
+        return n->getFirstChild();
+    }
+    TTreeNode* next = n != Root ? n->GetNextSibling() : nullptr;
+    if (!next && !Resume.empty()) {
+        next = Resume.back();
+        Resume.pop_back();
+    }
+    if (next) {
+        // Nothing above it is kept: a later climb starts from it.
+        if (Resume.empty())
+            ClimbFrom = next;
+        return next;
+    }
+    // Above where the walk came down no sibling is known.
+    next = Climb(ClimbFrom);
+    ClimbFrom = next;
+    return next;
+}
+
+TTreeNode* TSubtreeWalk::Climb(const TTreeNode* node) const
+{
+    for (const TTreeNode* n = node; n && n != Root; n = n->Parent()) {
+        if (TTreeNode* next = n->GetNextSibling())
+            return next;
+    }
+    return nullptr;
 }
 
 TTreeNodes::TTreeNodes() = default;

@@ -59,6 +59,31 @@ private:
     TTreeNodes* Owner;
 };
 
+// Document order from a node through root's subtree (with no root: through the whole
+// container), as GetNextWithin gives it one step at a time, but without climbing back through
+// every level at the end of a deep subtree (a chain's end would climb through all of them, one
+// cache miss each): the next siblings of the nodes passed on the way down are kept.
+class TSubtreeWalk
+{
+public:
+    TSubtreeWalk(const TTreeNode* from, const TTreeNode* root)
+        : Root(root)
+        , ClimbFrom(from)
+    {
+    }
+    // The node after n, the node the walk began at or gave last; none after the last one.
+    TTreeNode* Next(const TTreeNode* n);
+
+private:
+    // The next sibling of node or of its nearest ancestor that has one, below root.
+    TTreeNode* Climb(const TTreeNode* node) const;
+
+    const TTreeNode* Root;
+    // Every level between this node and the current one was passed on the way down.
+    const TTreeNode* ClimbFrom;
+    std::vector<TTreeNode*> Resume;
+};
+
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 
 // What a view over the container needs to hear. Every structural and title change is announced

@@ -14,7 +14,8 @@ std::string TTree::Spaces(int count)
 // Pre-order through the subtree, without recursion: a chain of nodes may be very deep.
 void TTree::PrintNodeTitles(ILinePrinter& printer, TTreeNode* node, int depth) const
 {
-    for (TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+    TSubtreeWalk walk(node, node);
+    for (TTreeNode* n = node; n; n = walk.Next(n)) {
         const long long indent = 2 * (static_cast<long long>(depth) + n->Level() - node->Level());
         std::string line = Spaces(static_cast<int>(std::min<long long>(indent, INT_MAX)));
         line += n->Text();
@@ -24,7 +25,8 @@ void TTree::PrintNodeTitles(ILinePrinter& printer, TTreeNode* node, int depth) c
 
 void TTree::PrintNodesAndArticles(ILinePrinter& printer, TTreeNode* node) const
 {
-    for (TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+    TSubtreeWalk walk(node, node);
+    for (TTreeNode* n = node; n; n = walk.Next(n)) {
         const TFontStyles style = printer.FontStyle();
         printer.SetFontStyle(style | fsBold);
         printer.WriteLine(n->Text());

@@ -182,7 +182,8 @@ void TTree::SearchPreOrder(TTreeSearchRecord& search, TTreeNode* first, const TT
         search.FoundPos = 0;
         return;
     }
-    for (TTreeNode* node = first; node; node = node->GetNextWithin(root)) {
+    TSubtreeWalk walk(first, root);
+    for (TTreeNode* node = first; node; node = walk.Next(node)) {
         if (SearchOneNode(search, node))
             return;
     }

@@ -171,6 +171,36 @@ public:
     void AboutToDelete(TTreeNode* node) override { Events.push_back("deleting " + node->Text()); }
 };
 
+// The walk gives GetNextWithin's order from every node of a tree whose levels have next
+// siblings here and there, below each root and through the whole container.
+TEST(NodeContainer, WalkGivesDocumentOrderFromEveryNode)
+{
+    TDoc doc;
+    TTreeNode* top = doc.Nodes.AddChild(nullptr, "top");
+    TTreeNode* parent = top;
+    for (int level = 1; level <= 12; ++level) {
+        TTreeNode* child = doc.Nodes.AddChild(parent, "level " + std::to_string(level));
+        if (level % 4 == 0)
+            doc.Nodes.AddChild(doc.Nodes.AddChild(parent, "after"), "below after");
+        parent = child;
+    }
+    doc.Nodes.AddChild(parent, "leaf");
+    doc.Nodes.AddChild(parent, "leaf");
+    doc.Nodes.AddChild(doc.Nodes.AddChild(nullptr, "second top"), "below");
+    const auto order = [](const TTreeNode* from, const TTreeNode* root, bool walk) {
+        std::vector<const TTreeNode*> nodes;
+        TSubtreeWalk walker(from, root);
+        for (const TTreeNode* n = from; n; n = walk ? walker.Next(n) : n->GetNextWithin(root))
+            nodes.push_back(n);
+        return nodes;
+    };
+    for (const TTreeNode* root = top; root; root = root->GetNext())
+        for (const TTreeNode* from = root; from; from = from->GetNextWithin(root))
+            EXPECT_EQ(order(from, root, true), order(from, root, false)) << from->Text();
+    for (const TTreeNode* from = top; from; from = from->GetNext())
+        EXPECT_EQ(order(from, nullptr, true), order(from, nullptr, false)) << from->Text();
+}
+
 TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
 {
     TDoc doc;
