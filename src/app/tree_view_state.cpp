@@ -79,7 +79,8 @@ void TTreeViewState::Expand(TTreeNode* node, bool recurse)
         return;
     }
     std::vector<QModelIndex> opened;
-    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node)) {
+    vornell::TSubtreeWalk walk(node, node);
+    for (const TTreeNode* n = node; n; n = walk.Next(n)) {
         if (n->HasChildren() && n->Level() < kDeepestExpandedLevel)
             opened.push_back(Model.IndexOf(n));
     }
@@ -207,7 +208,8 @@ void TTreeViewState::ForgetDeleted(const TTreeNode* node)
     if (SelectedBeforeReset
         && (SelectedBeforeReset == node || SelectedBeforeReset->HasAsParent(node)))
         SelectedBeforeReset = nullptr;
-    for (const TTreeNode* n = node; n; n = n->GetNextWithin(node))
+    vornell::TSubtreeWalk walk(node, node);
+    for (const TTreeNode* n = node; n; n = walk.Next(n))
         ExpandedBeforeReset.erase(n);
 }
 
