@@ -167,8 +167,12 @@ private slots:
         printer.WriteLine(QStringLiteral("text"));
         printer.EndDoc();
         const QStringList fonts = PdfFonts(Pdf);
+        // The regular face's name depends on the family: "LiberationMono-Regular", but
+        // "DejaVuSansMono" alone.
+        QCOMPARE(fonts.size(), 2);
         QCOMPARE(fonts.filter(QStringLiteral("Bold")).size(), 1);
-        QCOMPARE(fonts.filter(QRegularExpression(QStringLiteral("^\\S+-Regular "))).size(), 1);
+        QCOMPARE(
+            fonts.filter(QRegularExpression(QStringLiteral("^\\S*(Italic|Oblique)"))).size(), 0);
     }
 
     void aJobThatCannotBeginRaisesAnError_data()
