@@ -8,8 +8,8 @@
 // Backspace, so that the line keeps about its length. Then as many keys go to places spread over
 // the whole text, each followed by a Right. Prints the show time, the best and median key at the
 // end, and the best, median and worst key anywhere.
-#include "app/error_guard.h"
-#include "app/qt_dialogs.h"
+#include "app/platform/qt_dialogs.h"
+#include "app/window/error_guard.h"
 #include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"

@@ -8,10 +8,10 @@
 // unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints the best and
 // the median in milliseconds: the first open into a fresh window, re-opens, which clear the
 // document first, and saves; and the resident and peak memory after the first open.
-#include "app/error_guard.h"
-#include "app/qt_dialogs.h"
-#include "app/tree_model.h"
-#include "app/tree_view_state.h"
+#include "app/platform/qt_dialogs.h"
+#include "app/treeview/qt_view_state.h"
+#include "app/treeview/tree_model.h"
+#include "app/window/error_guard.h"
 #include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"

@@ -5,8 +5,8 @@
 //   bench_recovery FILE [ROUNDS=10]
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with settings and the
 // recovery folder in temporary folders.
-#include "app/error_guard.h"
-#include "app/qt_dialogs.h"
+#include "app/platform/qt_dialogs.h"
+#include "app/window/error_guard.h"
 #include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"

@@ -5,9 +5,9 @@
 // the sorted one has NODES children of the root with random titles. Runs on Qt's offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints
 // the best and the median in milliseconds.
-#include "app/error_guard.h"
-#include "app/qt_dialogs.h"
-#include "app/tree_view_state.h"
+#include "app/platform/qt_dialogs.h"
+#include "app/treeview/qt_view_state.h"
+#include "app/window/error_guard.h"
 #include "bench_support.h"
 #include "settings/qx_registry.h"
 #include "support/form_main_under_test.h"

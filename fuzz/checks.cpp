@@ -1,11 +1,11 @@
 #include "checks.h"
 
 #include "tree/detached_view.h"
-#include "tree/errors.h"
 #include "tree/hyperlinks.h"
 #include "tree/tree.h"
 #include "util/bytes.h"
 #include "util/encoding.h"
+#include "util/errors.h"
 #include "util/html.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "checks_qt.h"
 
-#include "app/article_text.h"
-#include "app/document_codec.h"
+#include "app/editor/article_text.h"
+#include "app/text/document_codec.h"
 #include "checks.h"
 #include "tree/detached_view.h"
 #include "tree/tree.h"

@@ -1,8 +1,8 @@
-#include "app/command_line.h"
-#include "app/error_guard.h"
-#include "app/form_main.h"
-#include "app/path_names.h"
-#include "app/qt_dialogs.h"
+#include "app/platform/qt_dialogs.h"
+#include "app/text/path_names.h"
+#include "app/window/command_line.h"
+#include "app/window/error_guard.h"
+#include "app/window/form_main.h"
 #include "settings/qx_registry.h"
 #include "shell/vornell_tray.h"
 

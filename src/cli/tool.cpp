@@ -1,9 +1,9 @@
 #include "cli/tool.h"
 
 #include "tree/detached_view.h"
-#include "tree/errors.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
+#include "util/errors.h"
 
 #include <algorithm>
 #include <cerrno>

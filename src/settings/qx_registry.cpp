@@ -1,6 +1,6 @@
 #include "settings/qx_registry.h"
 
-#include "tree/errors.h"
+#include "util/errors.h"
 
 #include <QAction>
 #include <QApplication>

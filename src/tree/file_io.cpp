@@ -1,6 +1,6 @@
 #include "tree/file_io.h"
 
-#include "tree/errors.h"
+#include "util/errors.h"
 #include "util/file_names.h"
 
 #include <algorithm>

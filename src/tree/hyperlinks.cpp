@@ -1,7 +1,7 @@
 #include "tree/hyperlinks.h"
 
 #include "tree/tree.h"
-#include "util/file_launch.h"
+#include "xdg/file_launch.h"
 
 #include <algorithm>
 

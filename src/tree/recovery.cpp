@@ -1,7 +1,7 @@
 #include "tree/recovery.h"
 
-#include "tree/errors.h"
 #include "tree/file_io.h"
+#include "util/errors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "tree/errors.h"
 #include "tree/file_io.h"
 #include "tree/tree.h"
 #include "tree/tree_reader.h"
+#include "util/errors.h"
 #include "util/file_names.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tree/tree_reader.h"
 
-#include "tree/errors.h"
+#include "util/errors.h"
 
 #include <algorithm>
 #include <cerrno>

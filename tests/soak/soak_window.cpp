@@ -2,10 +2,10 @@
 // and reopens of a generated notebook through the main window. After every save the file is read
 // back and must be the document in memory. VORNELL_SOAK_STEPS (10000) and VORNELL_SOAK_SEED set
 // the run; a failure names the step and the seed that repeat it.
-#include "app/article_editor.h"
-#include "app/error_guard.h"
-#include "app/tree_view_state.h"
-#include "app/visual_tree.h"
+#include "app/editor/article_editor.h"
+#include "app/treeview/qt_view_state.h"
+#include "app/treeview/visual_tree.h"
+#include "app/window/error_guard.h"
 #include "support/article_fixture.h"
 #include "support/gui_test_support.h"
 #include "tree/detached_view.h"

@@ -1,7 +1,7 @@
 #include "article_fixture.h"
 
-#include "app/tree_model.h"
-#include "app/visual_tree.h"
+#include "app/treeview/tree_model.h"
+#include "app/treeview/visual_tree.h"
 #include "tree/tree.h"
 
 #include <QTest>

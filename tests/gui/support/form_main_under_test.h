@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/form_main.h"
+#include "app/window/form_main.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "gui_test_support.h"
 
-#include "app/error_guard.h"
-#include "app/form_main.h"
+#include "app/window/error_guard.h"
+#include "app/window/form_main.h"
 
 #include <QDir>
 #include <QFile>

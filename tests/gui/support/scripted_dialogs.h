@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "app/platform/dialogs.h"
 
 #include <QList>
 #include <QPrinter>

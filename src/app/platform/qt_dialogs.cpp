@@ -1,0 +1,185 @@
+#include "app/platform/qt_dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+
+namespace {
+
+QMessageBox::Icon BoxIcon(TDialogIcon icon)
+{
+    switch (icon) {
+    case TDialogIcon::Information:
+        return QMessageBox::Information;
+    case TDialogIcon::Warning:
+        return QMessageBox::Warning;
+    case TDialogIcon::Error:
+        return QMessageBox::Critical;
+    case TDialogIcon::Question:
+        return QMessageBox::Question;
+    case TDialogIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::optional<QStringList> RunFileDialog(QWidget* parent, const TFileDialogRequest& request,
+    QFileDialog::AcceptMode mode, bool several = false)
+{
+    QFileDialog dialog(
+        parent, request.Title, request.Directory, TQtDialogs::QtFilter(request.Filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+            : several                                  ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
+    if (!request.ProposedName.isEmpty())
+        dialog.selectFile(request.ProposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
+QString TQtDialogs::QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString TQtDialogs::Shown(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+void TQtDialogs::ShowMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Shown(text),
+        QMessageBox::Ok, Parent);
+    box.exec();
+}
+
+void TQtDialogs::ShowError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Shown(text),
+        QMessageBox::Ok, Parent);
+    box.exec();
+}
+
+TDialogAnswer TQtDialogs::Confirm(const QString& text, TDialogButtons buttons, TDialogIcon icon)
+{
+    QMessageBox::StandardButtons shown;
+    TDialogAnswer closed = TDialogAnswer::Cancel;
+    switch (buttons) {
+    case TDialogButtons::Ok:
+        shown = QMessageBox::Ok;
+        closed = TDialogAnswer::Ok;
+        break;
+    case TDialogButtons::OkCancel:
+        shown = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case TDialogButtons::YesNo:
+        shown = QMessageBox::Yes | QMessageBox::No;
+        closed = TDialogAnswer::No;
+        break;
+    case TDialogButtons::YesNoCancel:
+        shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case TDialogButtons::YesCancel:
+        shown = QMessageBox::Yes | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(
+        BoxIcon(icon), QGuiApplication::applicationDisplayName(), Shown(text), shown, Parent);
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return TDialogAnswer::Ok;
+    case QMessageBox::Yes:
+        return TDialogAnswer::Yes;
+    case QMessageBox::No:
+        return TDialogAnswer::No;
+    case QMessageBox::Cancel:
+        return TDialogAnswer::Cancel;
+    default:
+        return closed;
+    }
+}
+
+std::optional<QString> TQtDialogs::OpenFileName(const TFileDialogRequest& request)
+{
+    if (auto chosen = RunFileDialog(Parent, request, QFileDialog::AcceptOpen))
+        return chosen->constFirst();
+    return std::nullopt;
+}
+
+std::optional<QStringList> TQtDialogs::OpenFileNames(const TFileDialogRequest& request)
+{
+    return RunFileDialog(Parent, request, QFileDialog::AcceptOpen, true);
+}
+
+std::optional<QString> TQtDialogs::SaveFileName(const TFileDialogRequest& request)
+{
+    if (auto chosen = RunFileDialog(Parent, request, QFileDialog::AcceptSave))
+        return chosen->constFirst();
+    return std::nullopt;
+}
+
+std::optional<QFont> TQtDialogs::ChooseFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, Parent);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+// Printing embeds outline fonts in what goes to the printer; bitmap fonts would not print.
+std::optional<QFont> TQtDialogs::ChoosePrinterFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font
+        = QFontDialog::getFont(&ok, initial, Parent, QString(), QFontDialog::ScalableFonts);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> TQtDialogs::ChooseColor(const QColor& initial)
+{
+    const QColor color = QColorDialog::getColor(initial, Parent);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+bool TQtDialogs::PrinterSetup(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, Parent);
+    // Every job prints all its lines: no page ranges, selections or current page to choose.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+        | QAbstractPrintDialog::PrintCollateCopies);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TQtDialogs::ShowModal(QDialog& dialog)
+{
+    dialog.exec();
+}
+
+void TQtDialogs::Beep()
+{
+    QApplication::beep();
+}

@@ -1,0 +1,364 @@
+#include "app/window/form_main.h"
+
+#include "app/platform/command_scope.h"
+#include "app/text/path_names.h"
+#include "app/treeview/qt_view_state.h"
+#include "app/treeview/visual_tree.h"
+#include "tree/tree.h"
+#include "util/errors.h"
+
+#include "settings/registry_string_list.h"
+#include "util/file_names.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool TFormMain::QuerySaveChanges(const QString& question)
+{
+    if (Nodes.Count() == 0)
+        return true;
+    if (MenuSaveOnExit->isChecked()) {
+        if (!CurrentFileName.isEmpty()) {
+            // A failed save is not caught here: the caller's command does not go on.
+            if (TreeModified && !ReadOnlyMode)
+                MenuSaveClick();
+            return true;
+        }
+        switch (Dialogs.Confirm(question, TDialogButtons::YesNoCancel, TDialogIcon::Question)) {
+        case TDialogAnswer::Yes:
+            return SaveFileAs();
+        case TDialogAnswer::No:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (!TreeModified || ReadOnlyMode)
+        return true;
+    switch (Dialogs.Confirm(question, TDialogButtons::YesNoCancel, TDialogIcon::Question)) {
+    case TDialogAnswer::Yes:
+        try {
+            if (CurrentFileName.isEmpty())
+                return SaveFileAs();
+            MenuSaveClick();
+            return true;
+        } catch (const std::exception& error) {
+            Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + CurrentFileName
+                + QStringLiteral("\r\r") + ErrorText(error));
+            return false;
+        }
+    case TDialogAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormMain::MenuCloseClick()
+{
+    if (QuerySaveChanges(QStringLiteral("Save the current file\rbefore closing it?"))) {
+        TWaitCursor wait;
+        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+        ShowStatus(QStringLiteral("Closing"), QString());
+        DiscardRecoveryCopy();
+        ArticleNode = nullptr;
+        TabsArticles->setTabText(0, QString());
+        Tree->ClearTree();
+        Article->clear();
+        RecentFiles->Add(CurrentFileName);
+        RebuildReopenMenu();
+        CurrentFileName.clear();
+        setWindowTitle(QStringLiteral("QX-Vornell"));
+        SetApplicationTitle(QStringLiteral("QX-Vornell"));
+        // Selected, with its title open for editing.
+        Tree->AddChildNode(nullptr, "<new file>", true);
+        ArticleModified = false;
+        TreeModified = false;
+        VisualTree->viewport()->update();
+    }
+    ShowModifiedState();
+}
+
+void TFormMain::MenuOpenClick()
+{
+    if (!QuerySaveChanges(QStringLiteral("Save the current file\rbefore opening a new one?")))
+        return;
+    if (!CurrentFileName.isEmpty())
+        TreeOpenDialog.Directory = FileDirectory(CurrentFileName);
+    TreeOpenDialog.Title = QStringLiteral("Open qx-Vornell file");
+    const std::optional<QString> chosen = Dialogs.OpenFileName(TreeOpenDialog);
+    if (!chosen)
+        return;
+    TreeOpenDialog.Directory = FileDirectory(*chosen);
+    ReplaceDocument(*chosen);
+}
+
+void TFormMain::MenuReopenClick(QAction* entry)
+{
+    // The submenu's own item opens it; only its entries act.
+    if (!entry || entry->menu())
+        return;
+    if (!QuerySaveChanges(QStringLiteral("Save the current file\rbefore opening a new one?")))
+        return;
+    const QString name = entry->data().toString();
+    if (!FileExists(name)) {
+        Dialogs.Beep();
+        RecentFiles->Remove(name);
+        RebuildReopenMenu();
+        Dialogs.ShowMessage(
+            QStringLiteral("File: ") + name + QStringLiteral("\rdoes not exist anymore"));
+        return;
+    }
+    ReplaceDocument(name);
+}
+
+void TFormMain::RebuildReopenMenu()
+{
+    if (QMenu* reopen = ReopenMenu())
+        RecentFiles->BuildMenu(*reopen);
+}
+
+void TFormMain::ReplaceDocument(const QString& path)
+{
+    TWaitCursor wait;
+    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+    ShowStatus(QStringLiteral("Loading file"), QString());
+    TUpdatesHeld treeHeld(VisualTree);
+    TUpdatesHeld editorHeld(Article);
+    Article->clear();
+    ArticleNode = nullptr;
+    TabsArticles->setTabText(0, QString());
+    RecentFiles->Remove(path);
+    RecentFiles->Add(CurrentFileName);
+    RebuildReopenMenu();
+    SetReadOnlyMode(IsFileReadOnly(path));
+    DiscardRecoveryCopy();
+    OpenTreeFile(path);
+    if (!CurrentFileName.isEmpty()) {
+        setWindowTitle(QStringLiteral("QX-Vornell: ") + CurrentFileName);
+        SetApplicationTitle(FileBaseName(CurrentFileName) + QStringLiteral(" - Vornell"));
+    }
+}
+
+void TFormMain::MenuSaveClick()
+{
+    if (CurrentFileName.isEmpty()) {
+        SaveFileAs();
+    } else if (Nodes.Count() == 0) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
+    } else {
+        TWaitCursor wait;
+        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+        ShowStatus(QStringLiteral("Saving file"), QString());
+        StorePendingArticle();
+        Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
+        TreeModified = false;
+        DiscardRecoveryCopy();
+    }
+    ShowModifiedState();
+}
+
+bool TFormMain::SaveFileAs()
+{
+    bool result = false;
+    if (Nodes.Count() == 0) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
+        ShowModifiedState();
+        return false;
+    }
+    {
+        TWaitCursor wait;
+        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+        ShowStatus(QStringLiteral("Saving file"), QString());
+        StorePendingArticle();
+        // Otherwise the dialog proposes what it proposed last.
+        if (!CurrentFileName.isEmpty()) {
+            TreeSaveDialog.Directory = FileDirectory(CurrentFileName);
+            TreeSaveDialog.ProposedName = FileNameOf(CurrentFileName);
+        }
+        TreeSaveDialog.Title = QStringLiteral("Save Vornell file as...");
+        if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
+            TreeSaveDialog.Directory = FileDirectory(*chosen);
+            TreeSaveDialog.ProposedName = FileNameOf(*chosen);
+            // A failed save leaves the document under its old name and root title: otherwise the
+            // next Save would go to the file that failed, not to the one the caption names.
+            const QString oldFileName = CurrentFileName;
+            vornell::TTreeNode* root = Nodes.GetFirstNode();
+            const std::string oldTitle = root ? root->Text() : std::string();
+            TFinally restoreName([&] {
+                if (!result) {
+                    CurrentFileName = oldFileName;
+                    if (root && root->Text() != oldTitle)
+                        Nodes.SetText(root, oldTitle);
+                }
+            });
+            CurrentFileName = *chosen;
+            const QString baseName = FileBaseName(CurrentFileName);
+            if (root) {
+                Nodes.SetText(root, EncodeTitle(baseName));
+                ViewState().Expand(root, false);
+            }
+            Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
+            setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName);
+            SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
+            result = true;
+            TreeModified = false;
+            DiscardRecoveryCopy();
+        }
+    }
+    ShowModifiedState();
+    return result;
+}
+
+void TFormMain::MenuSaveAsClick()
+{
+    SaveFileAs();
+}
+
+void TFormMain::MenuBackupToClick()
+{
+    if (Nodes.Count() == 0) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("There is nothing to backup"));
+        return;
+    }
+    TWaitCursor wait;
+    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+    ShowStatus(QStringLiteral("Backing up file"), QString());
+    // Backup writes the document as stored: edits still in the editor are not in it.
+    const std::string name = vornell::ExtractFileName(FileSystemName(CurrentFileName));
+    const std::string directory = vornell::AddTrailingBackslash(FileSystemName(BackupDir));
+    std::string candidate;
+    for (unsigned n = 0;; ++n) {
+        candidate = directory + vornell::BackupFileName(name, n);
+        if (::access(candidate.c_str(), F_OK) != 0)
+            break;
+    }
+    TreeSaveDialog.ProposedName = QString::fromStdString(vornell::ExtractFileName(candidate));
+    TreeSaveDialog.Directory = QString::fromStdString(directory);
+    TreeSaveDialog.Title = QStringLiteral("Backup Vornell file to...");
+    const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog);
+    if (!chosen)
+        return;
+    BackupDir = FileDirectory(*chosen);
+    Tree->SaveToFile(FileSystemName(*chosen), Nodes.GetFirstNode());
+}
+
+void TFormMain::MenuFileImportTreeClick()
+{
+    vornell::TTreeNode* selected = Selected();
+    if (!selected) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("No node is selected"));
+    } else {
+        TreeOpenDialog.Directory
+            = LastImportTreeDir.isEmpty() ? FileDirectory(CurrentFileName) : LastImportTreeDir;
+        TreeOpenDialog.Title = QStringLiteral("Import tree");
+        if (const std::optional<QString> chosen = Dialogs.OpenFileName(TreeOpenDialog)) {
+            LastImportTreeDir = FileDirectory(*chosen);
+            TWaitCursor wait;
+            TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
+            ShowStatus(QStringLiteral("Importing tree"), QString());
+            TUpdatesHeld treeHeld(VisualTree);
+            // What was read before a failure stays in the document, which is then changed.
+            TFinally modified([this] { TreeModified = true; });
+            Tree->LoadFromFile(FileSystemName(*chosen), selected);
+        }
+    }
+    ShowModifiedState();
+}
+
+void TFormMain::MenuFileExportSubtreeAsVornellFileClick()
+{
+    vornell::TTreeNode* selected = Selected();
+    if (!selected) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("No subtree is selected"));
+    } else {
+        StorePendingArticle();
+        TreeSaveDialog.Directory
+            = LastExportTreeDir.isEmpty() ? FileDirectory(CurrentFileName) : LastExportTreeDir;
+        TreeSaveDialog.Title = QStringLiteral("Export subtree");
+        TreeSaveDialog.ProposedName = Codec().Decode(selected->Text()) + QStringLiteral(".qxt");
+        if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
+            LastExportTreeDir = FileDirectory(*chosen);
+            TWaitCursor wait;
+            Tree->SaveToFile(FileSystemName(*chosen), selected);
+        }
+    }
+    ShowModifiedState();
+}
+
+void TFormMain::MenuSaveOnExitClick()
+{
+    if (MenuSaveOnExit->isChecked()) {
+        MenuSaveOnExit->setChecked(false);
+        return;
+    }
+    Dialogs.Beep();
+    if (Dialogs.Confirm(
+            QStringLiteral("Warning: all wanted and unwanted \rchanges you make to ANY "
+                           "Vornell file, \rwill now be automatically saved on "
+                           "\rfile-closure or exit.\r\rPress OK to accept this option."),
+            TDialogButtons::OkCancel, TDialogIcon::Warning)
+        == TDialogAnswer::Ok)
+        MenuSaveOnExit->setChecked(true);
+}
+
+bool TFormMain::QueryEndSession(bool mayAsk)
+{
+    // The same question as closing the window; without leave to ask, save on exit still saves
+    // a named document.
+    bool goOn = true;
+    RunGuarded(Dialogs, [&] {
+        if (mayAsk)
+            goOn = QuerySaveChanges(QStringLiteral("Save before quit?"));
+        else if (MenuSaveOnExit->isChecked() && !CurrentFileName.isEmpty() && TreeModified
+            && !ReadOnlyMode)
+            MenuSaveClick();
+    });
+    if (goOn) {
+        // What was not saved now was let go.
+        if (mayAsk)
+            DiscardRecoveryCopy();
+        RunGuarded(Dialogs, [this] { SaveSettings(); });
+    }
+    return goOn;
+}
+
+void TFormMain::SetReadOnlyMode(bool readOnly)
+{
+    ReadOnlyMode = readOnly;
+    Article->setReadOnly(readOnly);
+    UpdateArticleActions();
+    // The commands that would change the document or write it.
+    for (const char* name : { "MenuSave", "MenuSaveAs", "MenuFileImport", "MenuFileExport",
+             "MenuBackupTo", "PopupInsertNode", "PopupDeleteNode", "PopupTreeEdit",
+             "PopupPasteNodeName", "PopupTreeMove", "PopupTreeSort", "PopupTreeFile",
+             "PopupTraySave", "PopupTrayBackup", "ButtonInsertBefore", "ButtonInsertAfter",
+             "ButtonAddChild", "ButtonDeleteNode", "ButtonSortSubtree" })
+        if (QAction* item = Action(name))
+            item->setEnabled(!readOnly);
+    VisualTree->setDragEnabled(!readOnly);
+    UpdateTreeActions();
+    ViewState().TitlesEditable = !readOnly;
+    VisualTree->setEditTriggers(
+        readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
+}
+
+bool TFormMain::IsFileReadOnly(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(FileSystemName(path).c_str(), &status) != 0)
+        throw vornell::EVornellError("File not found");
+    return !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))
+        || ::access(FileSystemName(path).c_str(), W_OK) != 0;
+}

@@ -1,0 +1,365 @@
+#include "test_support.h"
+
+#include "tree/file_io.h"
+#include "tree/text_files.h"
+#include "util/errors.h"
+#include "util/html.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+
+namespace vornell::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SubtreeExportTail = "<pre>\r \r</pre>\r</body>\r</html>\r\r\n";
+
+std::string ErrorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EVornellError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+struct TCsvCase
+{
+    const char* Name;
+    std::string Bytes;
+    std::string Expected; // Dump of the imported node's children
+};
+
+class CommaSeparatedImport : public testing::TestWithParam<TCsvCase>
+{
+};
+
+TEST_P(CommaSeparatedImport, GivesOneNodePerLine)
+{
+    TTempDir dir;
+    WriteBytes(dir / "data.csv", GetParam().Bytes);
+    TDoc doc;
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+    doc.Tree.ImportCommaSeparated((dir / "data.csv").string(), root);
+    EXPECT_EQ(Dump(doc.Tree), "r\n  data\n" + GetParam().Expected);
+    EXPECT_TRUE(doc.View.IsExpanded(root->Child(0)));
+    EXPECT_FALSE(doc.View.IsExpanded(root));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommaSeparatedImport,
+    testing::Values(TCsvCase { "FieldsTrimmedTitleNot", "Paris, France ,  Europe\r\n  a ,b\r\n",
+                        "    Paris [France\\r\\nEurope\\r\\n]\n      a  [b\\r\\n]\n" },
+        TCsvCase { "NoCommaGivesEmptyTitle", "  whole line \r\n", "     [whole line\\r\\n]\n" },
+        TCsvCase { "OneCommaAlone", ",\r\n", "    \n" },
+        TCsvCase { "QuotesAreOrdinary", "\"a,b\",\"c\"\r\n", "    \"a [b\"\\r\\n\"c\"\\r\\n]\n" },
+        TCsvCase { "TrailingCommaGivesEmptyLastLine", "t,x,\r\n", "    t [x\\r\\n\\r\\n]\n" },
+        TCsvCase {
+            "EmptyLineInTheMiddle", "a,1\r\n\r\nb,2", "    a [1\\r\\n]\n    \n    b [2\\r\\n]\n" },
+        TCsvCase {
+            "CtrlZEndsTheFile", "a,1\r\nb,2\x1a\r\nc,3\r\n", "    a [1\\r\\n]\n    b [2\\r\\n]\n" },
+        TCsvCase { "LoneLfIsPartOfTheLine", "a,1\nb,2\n", "    a [1\\nb\\r\\n2\\r\\n]\n" },
+        TCsvCase { "LoneCrEndsALine", "a,1\rb,2\r", "    a [1\\r\\n]\n    b [2\\r\\n]\n" },
+        TCsvCase { "EmptyFile", "", "" }),
+    [](const testing::TestParamInfo<TCsvCase>& info) { return info.param.Name; });
+
+TEST(CommaSeparatedImportFile, TitleAndPlace)
+{
+    TTempDir dir;
+    WriteBytes(dir / "data.backup.csv", "x,y\r\n");
+    TDoc doc;
+    doc.Tree.AddChildNode(nullptr, "r", false);
+    // With no parent the new node goes after the existing top-level nodes.
+    doc.Tree.ImportCommaSeparated((dir / "data.backup.csv").string(), nullptr);
+    EXPECT_EQ(Dump(doc.Tree), "r\ndata.backup\n  x [y\\r\\n]\n");
+
+    EXPECT_EQ(ErrorOf([&] {
+        doc.Tree.ImportCommaSeparated((dir / "missing.csv").string(), doc.Nodes.GetFirstNode());
+    }),
+        "File not found");
+    doc.Tree.ImportCommaSeparated(" \t", doc.Nodes.GetFirstNode());
+    EXPECT_EQ(doc.Nodes.Count(), 3u);
+}
+
+// Titles from file names are read as UTF-8 and written in the document's encoding; the
+// document keeps its encoding.
+TEST(ImportTitles, FollowTheDocumentsEncoding)
+{
+    const struct
+    {
+        TTextEncoding Encoding;
+        std::string Name;
+        std::string Title;
+    } cases[] = {
+        { TTextEncoding::Utf8, "caf\xc3\xa9.v1.txt", "caf\xc3\xa9.v1" },
+        { TTextEncoding::Windows1252, "caf\xc3\xa9.txt", "caf\xe9" },
+        { TTextEncoding::Windows1252, "\xe2\x86\x92 x", "? x" },
+        { TTextEncoding::Utf8, "bad\xff.csv", "bad?" },
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(dir / c.Name, "a,b\r\n");
+        TDoc doc;
+        doc.Tree.Encoding = c.Encoding;
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+        doc.Tree.ImportCommaSeparated((dir / c.Name).string(), root);
+        doc.Tree.ImportTextFileAsNode((dir / c.Name).string(), root);
+        EXPECT_EQ(root->Child(0)->Text(), c.Title);
+        EXPECT_EQ(root->Child(1)->Text(), c.Title);
+        EXPECT_EQ(doc.Tree.Encoding, c.Encoding);
+    }
+}
+
+TEST(TextImport, ReadsLinesWithCrLf)
+{
+    const struct
+    {
+        std::string Bytes;
+        std::string Text;
+    } cases[] = {
+        { "a\nb\n", "a\r\nb\r\n" },
+        { "a\r\nb", "a\r\nb\r\n" },
+        { "a\rb\r\n\r\n", "a\r\nb\r\n\r\n" },
+        { "\n", "\r\n" },
+        { "", "" },
+        { std::string("a\r\nb\0c\r\n", 8), "a\r\nb\r\n" },
+        { "x\x1ay", "x\x1ay\r\n" },
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Bytes));
+        WriteBytes(dir / "in.txt", c.Bytes);
+        EXPECT_EQ(ReadTextFileText((dir / "in.txt").string(), TFileCalls()), c.Text);
+    }
+    std::string text = "a\x1a\x1a b\x1a";
+    BlankCtrlZ(text);
+    EXPECT_EQ(text, "a   b ");
+}
+
+TEST(TextImport, FilesAsNodes)
+{
+    TTempDir dir;
+    WriteBytes(dir / "notes.backup.txt", "one\x1atwo\nthree");
+    WriteBytes(dir / "README", "");
+    WriteBytes(dir / "blank.txt", " \x1a\r\n\t\n");
+    TDoc doc;
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+    for (const char* name : { "notes.backup.txt", "README", "blank.txt" })
+        doc.Tree.ImportTextFileAsNode((dir / name).string(), root);
+    EXPECT_EQ(Dump(doc.Tree), "r\n  notes.backup [one two\\r\\nthree\\r\\n]\n  README\n  blank\n");
+    EXPECT_EQ(doc.View.Selected(), nullptr);
+
+    EXPECT_EQ(ErrorOf([&] { doc.Tree.ImportTextFileAsNode((dir / "none.txt").string(), root); }),
+        "File not found");
+    EXPECT_EQ(root->Count(), 3u);
+}
+
+// A with the article given, and under it B without one.
+class SubtreeExport : public testing::Test
+{
+protected:
+    std::string Export(int kind, const TStringList& articleOfA = {}, TTreeNode* node = nullptr)
+    {
+        Doc.Tree.SetArticle(A, articleOfA);
+        const std::string path = (Dir / "out").string();
+        Doc.Tree.ExportSubtree(path, node ? node : A, kind);
+        return ReadBytes(path);
+    }
+    static std::string Head(const std::string& title, const std::string& charset = "utf-8")
+    {
+        return "<html>\r<head>\r<meta http-equiv=\"Content-Type\" content=\"text/html; charset="
+            + charset + "\">\r<title>" + title
+            + "</title>\r</head>\r<!-- HTML created by Vornell 2.0 (https://vornell.example.org/) "
+              "-->\r<body>\r<pre>\r</pre>\r\r\n";
+    }
+    static constexpr const char* kEmptyArticle = " &nbsp <br>\r\r\n\r\n";
+
+    TTempDir Dir;
+    TDoc Doc;
+    TTreeNode* A = Doc.Tree.AddChildNode(nullptr, "A", false);
+    TTreeNode* B = Doc.Tree.AddChildNode(A, "B", false);
+};
+
+TEST_F(SubtreeExport, TextBlocks)
+{
+    EXPECT_EQ(Export(0, {}, B), "\r\nB\r\n\r\n\r\n");
+    EXPECT_EQ(Export(0, { "x", "", "  y" }),
+        "\r\nA\r\n\r\nx\r\n\r\n  y\r\n\r\n\r\n"
+        "\r\nB\r\n\r\n\r\n");
+    // A blank article is no article; an article's lines end at a NUL.
+    EXPECT_EQ(Export(0, { " ", "\t" }, B), "\r\nB\r\n\r\n\r\n");
+    Doc.Tree.StoreArticleText(B, std::string("p\nq\0r\r\n", 7));
+    EXPECT_EQ(Export(0, {}, B), "\r\nB\r\n\r\np\r\nq\r\n\r\n\r\n");
+}
+
+TEST_F(SubtreeExport, HtmlPage)
+{
+    const std::string itemB
+        = "<DT><h3>B</h3></DT>\r  <DD>\r\n" + std::string(kEmptyArticle) + "  </DD>\r\r\n";
+    EXPECT_EQ(
+        Export(1, {}, B), Head("B") + "<DL>\r\r\n" + itemB + "</DL>\r\r\n" + SubtreeExportTail);
+    EXPECT_EQ(Export(1),
+        Head("A") + "<DL>\r\r\n<DT><h3>A</h3></DT>\r  <DD>\r\n" + kEmptyArticle + "<DL>\r\r\n"
+            + itemB + "</DL>\r\r\n  </DD>\r\r\n</DL>\r\r\n" + SubtreeExportTail);
+
+    // Only the first line's leading blanks become space marks; markup in the text is escaped.
+    const std::string page = Export(1, { "  a<b", "  c&d>" }, A);
+    EXPECT_NE(page.find(" &nbsp  &nbsp a&lt;b<br>\r\n  c&amp;d&gt;<br>\r\n<br>\r\r\n\r\n"),
+        std::string::npos);
+    EXPECT_EQ(page.find("a<b"), std::string::npos);
+}
+
+TEST_F(SubtreeExport, HtmlEscapesTitlesAndNamesTheCharacterSet)
+{
+    Doc.Nodes.SetText(B, "x<y & \"z\"");
+    Doc.Tree.Encoding = TTextEncoding::Windows1252;
+    const std::string page = Export(1, {}, B);
+    EXPECT_EQ(page.substr(0, Head("x&lt;y &amp; \"z\"", "windows-1252").size()),
+        Head("x&lt;y &amp; \"z\"", "windows-1252"));
+    EXPECT_NE(page.find("<DT><h3>x&lt;y &amp; \"z\"</h3></DT>"), std::string::npos);
+}
+
+TEST_F(SubtreeExport, NothingOrAnEmptyFile)
+{
+    Doc.Tree.ExportSubtree("  ", A, 0);
+    Doc.Tree.ExportSubtree((Dir / "none").string(), nullptr, 0);
+    EXPECT_FALSE(fs::exists(Dir / "none"));
+    EXPECT_EQ(Export(2), "");
+}
+
+TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
+{
+    const fs::path path = Dir / "old.txt";
+    WriteBytes(path, "old");
+    chmod(path.c_str(), 0640);
+    FailWritesAfter(Doc.Tree.FileCalls, 5, ENOSPC);
+    EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 1); }), "Disk full");
+    Doc.Tree.FileCalls = TFileCalls();
+    EXPECT_EQ(ReadBytes(path), "old");
+
+    // What replaces the file keeps its permissions.
+    Doc.Tree.ExportSubtree(path.string(), A, 0);
+    EXPECT_EQ(ReadBytes(path), "\r\nA\r\n\r\n\r\n\r\nB\r\n\r\n\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    chmod(path.c_str(), 0444);
+    EXPECT_EQ(
+        ErrorOf([&] { WriteTextFile("new", path.string(), TFileCalls()); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 0); }), "File access denied");
+    EXPECT_EQ(ReadBytes(path), "\r\nA\r\n\r\n\r\n\r\nB\r\n\r\n\r\n");
+}
+
+TEST(WriteTextFile, ReplacesTheFileByExactlyTheData)
+{
+    TTempDir dir;
+    WriteBytes(dir / "f.html", "a much longer old content");
+    WriteTextFile(std::string("x\r\0y", 4), (dir / "f.html").string(), TFileCalls());
+    EXPECT_EQ(ReadBytes(dir / "f.html"), std::string("x\r\0y", 4));
+}
+
+TEST(TextToHtml, Parts)
+{
+    const std::string mark = " &nbsp ";
+    const struct
+    {
+        std::string Text;
+        std::string Html;
+    } cases[] = {
+        { "", mark + "<br>\r" },
+        { "ab\r\n", "ab<br>\r\n<br>\r" },
+        { "  x", mark + mark + "x<br>\r" },
+        { "\t y", mark + mark + mark + mark + mark + mark + "y<br>\r" },
+        { " \r\n", mark + mark + "<br>\r\n<br>\r" },
+        { "a\r\n  b\r\r", "a<br>\r\n  b<br>\r" + mark + "<br>\r" + mark + "<br>\r" },
+        { "<p>&amp;\xe9\"", "&lt;p&gt;&amp;amp;\xe9\"<br>\r" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        EXPECT_EQ(TextToHtml(c.Text), c.Html);
+    }
+}
+
+// Export writes each article from its lines; the page must hold what TextToHtml makes of them.
+TEST(TextToHtml, AgreesWithTheSubtreePage)
+{
+    const TStringList articles[] = { { "x" }, { "", "a" }, { " \t", "\tb", "" }, { "<", ">&" } };
+    for (const TStringList& lines : articles) {
+        SCOPED_TRACE(testing::PrintToString(lines));
+        TTempDir dir;
+        TDoc doc;
+        TTreeNode* node = doc.Tree.AddChildNode(nullptr, "n", false);
+        doc.Tree.SetArticle(node, lines);
+        doc.Tree.ExportSubtree((dir / "p.html").string(), node, 1);
+        EXPECT_NE(ReadBytes(dir / "p.html")
+                      .find("<DD>\r\n" + TextToHtml(JoinLines(lines)) + "\r\n\r\n  </DD>"),
+            std::string::npos);
+    }
+}
+
+TEST(SubtreeStatistics, CountsTitlesAndStoredArticles)
+{
+    TDoc doc;
+    TTreeNode* ab = doc.Tree.AddChildNode(nullptr, "Ab", false);
+    std::int64_t nodes = -1;
+    std::int64_t characters = -1;
+    doc.Tree.CountSubtree(ab, nodes, characters);
+    EXPECT_EQ(nodes, 1);
+    EXPECT_EQ(characters, 2);
+    EXPECT_EQ(SubtreeStatisticsText("Ab", nodes, characters),
+        "Tree \"Ab\" :\r  Amount of nodes = 1\r  Amount of characters = 2");
+
+    doc.Tree.SetArticle(ab, TStringList { "x", "yz" });
+    doc.Tree.CountSubtree(ab, nodes, characters);
+    EXPECT_EQ(characters, 9);
+
+    doc.Tree.FreeArticle(ab);
+    doc.Tree.AddChildNode(ab, "one", false);
+    doc.Tree.AddChildNode(ab, "two", false);
+    doc.Tree.AddChildNode(nullptr, "not counted", false);
+    doc.Tree.CountSubtree(ab, nodes, characters);
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(characters, 8);
+
+    doc.Tree.CountSubtree(nullptr, nodes, characters);
+    EXPECT_EQ(nodes, 0);
+    EXPECT_EQ(characters, 0);
+}
+
+// A chain far deeper than the machine stack could follow by recursion.
+TEST(DeepTree, ExportsAndCountsWithoutRecursion)
+{
+    constexpr int kDepth = 200'000;
+    TDoc doc;
+    TTreeNode* top = doc.Tree.AddChildNode(nullptr, "t", false);
+    TTreeNode* last = top;
+    for (int i = 1; i < kDepth; ++i)
+        last = doc.Nodes.AddChild(last, "n");
+    std::int64_t nodes = 0;
+    std::int64_t characters = 0;
+    doc.Tree.CountSubtree(top, nodes, characters);
+    EXPECT_EQ(nodes, kDepth);
+    EXPECT_EQ(characters, kDepth);
+
+    TTempDir dir;
+    doc.Tree.ExportSubtree((dir / "deep.text").string(), top, 0);
+    EXPECT_EQ(fs::file_size(dir / "deep.text"), std::uintmax_t(kDepth) * 9);
+    doc.Tree.ExportSubtree((dir / "deep.html").string(), top, 1);
+    const std::string page = ReadBytes(dir / "deep.html");
+    const std::string closing = "</DL>\r\r\n  </DD>\r\r\n";
+    std::size_t closings = 0;
+    for (std::size_t pos = page.find(closing); pos != std::string::npos;
+         pos = page.find(closing, pos + 1))
+        ++closings;
+    EXPECT_EQ(closings, std::size_t(kDepth - 1));
+    EXPECT_TRUE(page.ends_with(closing + "</DL>\r\r\n" + SubtreeExportTail));
+}
+
+} // namespace
+} // namespace vornell::test

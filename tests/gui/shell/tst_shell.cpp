@@ -1,0 +1,187 @@
+// The tray and the window's state, the memory report, the About box and the input mode.
+#include "app/treeview/qt_view_state.h"
+#include "shell/about.h"
+#include "shell/program_statistics.h"
+#include "shell/vornell_tray.h"
+#include "support/gui_test_support.h"
+#include "tree/tree.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <string>
+
+class TestShell : public TIsolatedSettingsTest
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ResetSettings(); }
+
+    void numberFormat_data()
+    {
+        QTest::addColumn<qulonglong>("kilobytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0ull << " ";
+        QTest::newRow("two digits") << 12ull << " 12";
+        QTest::newRow("six digits") << 131072ull << "131 072";
+        QTest::newRow("seven digits") << 1234567ull << "1234 567";
+    }
+
+    void numberFormat()
+    {
+        QFETCH(qulonglong, kilobytes);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(FormatKilobytes(kilobytes * 1024 + 1023)), expected);
+    }
+
+    void reportLayout()
+    {
+        TSystemMemory system;
+        system.TotalPhysical = 65536ull * 1024;
+        system.AvailablePhysical = 1024ull * 1024;
+        system.TotalPageFile = 2048ull * 1024;
+        system.AvailablePageFile = 2048ull * 1024;
+        THeapStatus heap;
+        heap.TotalAddrSpace = 300ull * 1024;
+        heap.TotalCommitted = 200ull * 1024;
+        heap.TotalUncommitted = 100ull * 1024;
+        heap.FreeBig = 100ull * 1024;
+        const QString report = QString::fromStdString(BuildMemoryReport(system, heap));
+        const QStringList lines = report.split('\r');
+        QCOMPARE(lines,
+            QStringList({ "Operating system: ", "  Total virtual memory(Kb): 2 048",
+                "    Free virtual memory(Kb): 2 048", "    Used virtual memory(Kb):  ", "",
+                "  Internal memory(Kb): 65 536", "    Free internal memory(Kb): 1 024",
+                "    Used internal memory(Kb): 64 512", "", "Vornell: ", "  Heap size(Kb):  300",
+                "    Free heap size(Kb):  100", "      Free Large chuncks(Kb):  100",
+                "      Free Small chuncks(Kb):  ", "    Used heap size(Kb):  200" }));
+    }
+
+    void systemInfoShowsTheLiveReport()
+    {
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.Window->Programstatistics1Click();
+        QCOMPARE(fixture.Dialogs.Seen.size(), 1);
+        const QString shown = fixture.Dialogs.Seen.first();
+        QVERIFY(shown.startsWith("message: Operating system: \r  Total virtual memory(Kb): "));
+        QCOMPARE(shown.count('\r'), 14);
+        // The machine has physical memory.
+        QVERIFY(!shown.contains("  Internal memory(Kb):  \r"));
+    }
+
+    void aboutBox()
+    {
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        QStringList texts;
+        fixture.Dialogs.OnModal = [&](QDialog& dialog) {
+            QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+            QCOMPARE(dialog.size(), QSize(313, 343));
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            auto* ok = dialog.findChild<QPushButton*>("OKButton");
+            QVERIFY(ok);
+            QVERIFY(ok->isDefault());
+            ok->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        };
+        fixture.Window->MenuAboutClick();
+        QCOMPARE(fixture.Dialogs.Seen, QStringList { "modal: FAbout" });
+        QCOMPARE(texts,
+            QStringList({ "Vornell", TFAbout::VersionLine(), "for Windows  95, 98 and NT" }));
+    }
+
+    void trayOptionTakesEffectNextTime_data()
+    {
+        QTest::addColumn<bool>("checkedBefore");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("on") << false
+                            << "message: The next time you start Vornell, its icon\rwill appear "
+                               "in the system tray.";
+        QTest::newRow("off") << true
+                             << "message: The next time you start Vornell, its icon\rwill "
+                                "appear normally in the Windows task bar";
+    }
+
+    void trayOptionTakesEffectNextTime()
+    {
+        QFETCH(bool, checkedBefore);
+        QFETCH(QString, expected);
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        window.Action("MenuMinimizetoTray")->setChecked(checkedBefore);
+        window.MenuMinimizetoTrayClick();
+        QCOMPARE(window.Action("MenuMinimizetoTray")->isChecked(), !checkedBefore);
+        QCOMPARE(fixture.Dialogs.Seen, QStringList { expected });
+        QVERIFY(!window.Tray->Shown());
+    }
+
+    void withoutATrayMinimizingStaysUsual()
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "KWZ", "Vornell");
+        settings.setValue("software/KWZ/Vornell/MainForm/MenuItems/minimizetotray_checked", 1);
+        settings.sync();
+        QVERIFY(ReadTrayOption());
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        // The offscreen platform has no system tray: the icon never shows.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(!window.Tray->Shown());
+        window.showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(window.isVisible());
+        window.TrayNotify(QSystemTrayIcon::Trigger);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        window.Minimize1Click();
+        QVERIFY(!window.isVisible());
+        window.Restore1Click();
+        QVERIFY(window.isVisible());
+        window.Maximize1Click();
+        QVERIFY(window.isMaximized());
+    }
+
+    void keepOnTopSelectsTheFirstNode()
+    {
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        vornell::TTreeNode* root = window.Tree->AddChildNode(nullptr, "Root", false);
+        vornell::TTreeNode* deep = window.Tree->AddChildNode(
+            window.Tree->AddChildNode(root, "Child", false), "Deep", false);
+        window.ViewState().Select(deep);
+        window.MenuKeepOnTopClick();
+        QCOMPARE(window.ViewState().Selected(), root);
+        QVERIFY(window.Action("MenuKeepOnTop")->isChecked());
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window.isVisible());
+        window.MenuKeepOnTopClick();
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void inputModeChoice()
+    {
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        QVERIFY(window.Action("MenuIMEModeAutomatic")->isChecked());
+        window.MenuIMEModeClick(window.Action("MenuIMEModeSingleAlpha"));
+        QVERIFY(window.Action("MenuIMEModeSingleAlpha")->isChecked());
+        QVERIFY(!window.Action("MenuIMEModeAutomatic")->isChecked());
+        QCOMPARE(window.Article->inputMethodHints(), Qt::ImhPreferLatin);
+        window.MenuIMEModeClick(window.Action("MenuIMEModeHiragana"));
+        QCOMPARE(window.Article->inputMethodHints(), Qt::ImhNone);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
