@@ -71,17 +71,11 @@ QByteArray GeneratedNotebook(std::mt19937& random)
 
 } // namespace
 
-class SoakWindow : public QObject
+class SoakWindow : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void randomEditsSavesAndReopens()
     {
         const int steps = qEnvironmentVariableIsSet("VORNELL_SOAK_STEPS")
@@ -221,9 +215,6 @@ private slots:
         }
         qInfo("soak: %d saves read back as they were written", saves);
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(SoakWindow)

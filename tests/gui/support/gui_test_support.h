@@ -21,20 +21,23 @@ void IsolateSettings(const QString& folder);
 void ResetSettings();
 
 // A GUI test class whose cases run with the settings store in a folder of its own, set up by
-// IsolateSettings before the first case.
+// IsolateSettings before the first case, and with a folder for the files they make. A class with
+// more to set up declares its own initTestCase and calls this one first.
 class TIsolatedSettingsTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+protected slots:
     void initTestCase()
     {
         QVERIFY(SettingsFolder.isValid());
+        QVERIFY(Files.isValid());
         IsolateSettings(SettingsFolder.path());
     }
 
 protected:
     QTemporaryDir SettingsFolder;
+    QTemporaryDir Files;
 };
 
 // Writes bytes to path (creating its folder) and answers the path.

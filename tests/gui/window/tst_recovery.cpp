@@ -103,16 +103,15 @@ int RunChild(const QString& path)
 
 } // namespace
 
-class TestRecovery : public QObject
+class TestRecovery : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
+        TIsolatedSettingsTest::initTestCase();
         QVERIFY(State.isValid());
-        IsolateSettings(SettingsFolder.path());
         qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
     }
 
@@ -121,7 +120,6 @@ private slots:
         ResetSettings();
         qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
         QDir(RecoveryDir()).removeRecursively();
-        QVERIFY(Files.isValid());
         Garden = WriteFile(Files.filePath("garden.qxt"), Fixture("garden.qxt"));
     }
 
@@ -445,9 +443,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
     QTemporaryDir State;
-    QTemporaryDir Files;
     QString Garden;
 };
 
