@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 // Points the settings store at a folder of the test's own and sets the application up as the
 // entry routine does. Call once, from initTestCase.
@@ -38,6 +39,21 @@ protected slots:
 protected:
     QTemporaryDir SettingsFolder;
     QTemporaryDir Files;
+};
+
+// Sets an environment variable for as long as it lives; afterwards the variable has its old value
+// again, or none when it had none, so that no case sees another's.
+class TScopedEnvironment
+{
+public:
+    TScopedEnvironment(const char* name, const QString& value);
+    ~TScopedEnvironment();
+    TScopedEnvironment(const TScopedEnvironment&) = delete;
+    TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+
+private:
+    QByteArray Name;
+    std::optional<QByteArray> Saved;
 };
 
 // Writes bytes to path (creating its folder) and answers the path.

@@ -65,7 +65,6 @@ private slots:
     {
         TIsolatedSettingsTest::initTestCase();
         QVERIFY(State.isValid());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(State.path()));
     }
 
     void everyFailingWrite_data()
@@ -166,6 +165,7 @@ private slots:
 
 private:
     QTemporaryDir State;
+    TScopedEnvironment StateHome { "XDG_STATE_HOME", State.path() };
 };
 
 QTEST_MAIN(TestIoFaultLoop)

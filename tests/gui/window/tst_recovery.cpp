@@ -112,13 +112,11 @@ private slots:
     {
         TIsolatedSettingsTest::initTestCase();
         QVERIFY(State.isValid());
-        qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
     }
 
     void init()
     {
         ResetSettings();
-        qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
         QDir(RecoveryDir()).removeRecursively();
         Garden = WriteFile(Files.filePath("garden.qxt"), Fixture("garden.qxt"));
     }
@@ -183,7 +181,8 @@ private slots:
     // A copy that cannot be written costs the user nothing but a status text.
     void aCopyThatCannotBeWrittenIsAStatusText()
     {
-        qputenv("XDG_STATE_HOME", WriteFile(Files.filePath("not-a-folder"), "x").toLocal8Bit());
+        const TScopedEnvironment stateHome(
+            "XDG_STATE_HOME", WriteFile(Files.filePath("not-a-folder"), "x"));
         TWindowFixture fixture({ Garden });
         TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
@@ -444,6 +443,7 @@ private slots:
 
 private:
     QTemporaryDir State;
+    TScopedEnvironment StateHome { "XDG_STATE_HOME", State.path() };
     QString Garden;
 };
 
