@@ -200,7 +200,7 @@ private slots:
                 const QStringList actual = Image(back, false);
                 if (actual != expected)
                     qWarning() << where << "\nin memory:" << expected << "\nread back:" << actual;
-                QVERIFY2(actual == expected, where.constData());
+                QCOMPARE(actual, expected);
                 if (random() % 4 == 0) {
                     RunGuarded(fixture.Dialogs, [&] { window.OpenTreeFile(file); });
                     QCOMPARE(Image(*window.Tree, false), actual);

@@ -278,7 +278,7 @@ private slots:
     {
         LeaveCopy(Garden, Fixture("garden.qxt"));
         const QStringList left = RecoveryFiles();
-        QVERIFY(::chmod(Garden.toLocal8Bit().constData(), 0444) == 0);
+        QCOMPARE(::chmod(Garden.toLocal8Bit().constData(), 0444), 0);
         TWindowFixture fixture({ Garden });
         TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
@@ -290,8 +290,8 @@ private slots:
         QVERIFY(!QDir(RecoveryDir()).exists());
         QVERIFY(fixture.Close());
         QVERIFY(!QDir(RecoveryDir()).exists());
-        QVERIFY(::chmod(Garden.toLocal8Bit().constData(), 0644) == 0);
-        QVERIFY(left.size() == 2);
+        QCOMPARE(::chmod(Garden.toLocal8Bit().constData(), 0644), 0);
+        QCOMPARE(left.size(), 2);
     }
 
     void twoDocumentsKeepSeparateCopies()
