@@ -17,6 +17,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <memory>
+
 using vornell::TTreeNode;
 
 namespace {
@@ -37,7 +39,11 @@ private slots:
     {
         ResetSettings();
         Clipboard().setText(QStringLiteral("before"));
+        Session = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
+        QVERIFY(Session->Start());
     }
+
+    void cleanup() { Session.reset(); }
 
     void cutCopyDelete_data()
     {
@@ -102,8 +108,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QStringList, seen);
         QFETCH(bool, marks);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         if (answer != int(TDialogAnswer::Cancel))
@@ -126,8 +131,7 @@ private slots:
 
     void pasteCleansControlCharacters()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("[]"), 1, 0);
         Clipboard().setText(QStringLiteral("a\fb\tc\r\nd\x1b\x7f\u00e9"));
@@ -142,8 +146,7 @@ private slots:
     // marks the article although no key went down.
     void editorsOwnPasteAndDropAreCleanedAndMarked()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(QStringLiteral("x\vy"));
@@ -186,8 +189,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(qsizetype, kept);
         QFETCH(bool, warned);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(clipboard);
@@ -234,8 +236,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(QString, textAfter);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
@@ -248,8 +249,7 @@ private slots:
 
     void undoLastFormatOnlyOnItsNode()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         TTreeNode* tulips = fixture.Node("garden/Tulips");
         TTreeNode* roses = fixture.Node("garden/Roses");
@@ -304,8 +304,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, textAfter);
         QFETCH(bool, acts);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
@@ -316,8 +315,7 @@ private slots:
 
     void dateAndTimeStamps()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         const QString format = LongTimeFormat();
         QVERIFY(!format.contains(QLatin1Char('t')));
@@ -344,8 +342,7 @@ private slots:
 
     void goToStartAndEnd()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QStringList lines;
@@ -379,8 +376,7 @@ private slots:
 
     void selectAllAndUndoLastEdit()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         QTest::keyClicks(window.Article, "abc");
         window.ArticleModified = false;
@@ -406,8 +402,7 @@ private slots:
         QFETCH(bool, editorLast);
         QFETCH(bool, readOnly);
         QFETCH(bool, pasted);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
@@ -449,8 +444,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, textAfter);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         window.TimerUITimer();
@@ -475,8 +469,7 @@ private slots:
     // One clipboard text is pasted once, also when it does not fit whole.
     void automaticPasteCutsTextThatDoesNotFit()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
@@ -499,8 +492,7 @@ private slots:
 
     void readOnlyDisablesTheEditingCommands()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.SetReadOnlyMode(true);
         for (const char* name : { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste",
@@ -512,6 +504,10 @@ private slots:
         window.SetReadOnlyMode(false);
         QVERIFY(window.Action("PopupArticleCut")->isEnabled());
     }
+
+private:
+    // Every case works on garden.qxt in a window of its own, opened by init.
+    std::unique_ptr<TArticleFixture> Session;
 };
 
 QTEST_MAIN(TestArticleCommands)
