@@ -205,43 +205,65 @@ private slots:
         QVERIFY(clipboard.startsWith(window.Article->Text()));
     }
 
-    void transforms_data()
+    // The text transforms and case conversions: each one that acts keeps the text as it was for
+    // undo last format.
+    void formatCommands_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<bool>("acts");
         QTest::newRow("paragraphs: five lines give three")
             << "Spacesatstartofline1"
-            << "alpha\n beta \n\n\ngamma" << -1 << 0 << "alpha beta\n\ngamma\n";
+            << "alpha\n beta \n\n\ngamma" << -1 << 0 << "alpha beta\n\ngamma\n"
+            << true;
         QTest::newRow("paragraphs: a line of blanks adds one blank") << "Spacesatstartofline1"
                                                                      << "one\n   \ntwo\n"
-                                                                     << -1 << 0 << "one  two\n";
+                                                                     << -1 << 0 << "one  two\n"
+                                                                     << true;
         QTest::newRow("trim: blanks and tabs at both ends go, empty lines stay")
             << "PopupLeadingSpaces"
-            << "  a \t\n\tb  \n\n c" << -1 << 0 << "a\nb\n\nc\n";
+            << "  a \t\n\tb  \n\n c" << -1 << 0 << "a\nb\n\nc\n"
+            << true;
         QTest::newRow("trim: a selection within a line gets a line break")
             << "PopupLeadingSpaces"
-            << "ab   cd   ef" << 2 << 8 << "abcd\nef";
+            << "ab   cd   ef" << 2 << 8 << "abcd\nef" << true;
         QTest::newRow("paragraphs: a selection of lines")
             << "Spacesatstartofline1"
-            << "keep\nx\ny\nkeep" << 5 << 4 << "keep\nx y\nkeep";
+            << "keep\nx\ny\nkeep" << 5 << 4 << "keep\nx y\nkeep" << true;
+        QTest::newRow("upper: ASCII letters only") << "ToUpperCase1"
+                                                   << "Gr\u00fc\u00dfe aus K\u00f6ln!" << 0 << 15
+                                                   << "GR\u00fc\u00dfE AUS K\u00f6LN!" << true;
+        QTest::newRow("lower: a selection only")
+            << "ToLowerCase1"
+            << "ABC \u00c0BC DEF" << 4 << 3 << "ABC \u00c0bc DEF" << true;
+        QTest::newRow("case, blank selection: nothing at all")
+            << "ToUpperCase1"
+            << "ab  cd" << 2 << 2 << "ab  cd" << false;
+        QTest::newRow("case, nothing selected: nothing at all")
+            << "ToUpperCase1"
+            << "ab cd" << -1 << 0 << "ab cd" << false;
     }
 
-    void transforms()
+    void formatCommands()
     {
         QFETCH(QString, command);
         QFETCH(QString, text);
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(QString, textAfter);
+        QFETCH(bool, acts);
         TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
         QCOMPARE(window.Article->Text(), textAfter);
-        QVERIFY(window.ArticleModified);
+        QCOMPARE(window.ArticleModified, acts);
+        QCOMPARE(window.UndoFormatLines->empty(), !acts);
+        if (!acts)
+            return;
         QCOMPARE(window.UndoFormatNode, window.Nodes.GetFirstNode());
         window.PopupUndoFormat->trigger();
         QCOMPARE(window.Article->Text(), text);
@@ -274,43 +296,6 @@ private slots:
         window.ArticleModified = false;
         window.PopupUndoFormatClick();
         QVERIFY(!window.ArticleModified);
-    }
-
-    void caseConversion_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("textAfter");
-        QTest::addColumn<bool>("acts");
-        QTest::newRow("upper: ASCII letters only") << "ToUpperCase1"
-                                                   << "Gr\u00fc\u00dfe aus K\u00f6ln!" << 0 << 15
-                                                   << "GR\u00fc\u00dfE AUS K\u00f6LN!" << true;
-        QTest::newRow("lower: a selection only")
-            << "ToLowerCase1"
-            << "ABC \u00c0BC DEF" << 4 << 3 << "ABC \u00c0bc DEF" << true;
-        QTest::newRow("blank selection: nothing at all") << "ToUpperCase1"
-                                                         << "ab  cd" << 2 << 2 << "ab  cd" << false;
-        QTest::newRow("nothing selected: nothing at all") << "ToUpperCase1"
-                                                          << "ab cd" << -1 << 0 << "ab cd" << false;
-    }
-
-    void caseConversion()
-    {
-        QFETCH(QString, command);
-        QFETCH(QString, text);
-        QFETCH(int, start);
-        QFETCH(int, length);
-        QFETCH(QString, textAfter);
-        QFETCH(bool, acts);
-        TArticleFixture& fixture = *Session;
-        TFormMainUnderTest& window = fixture.Form();
-        fixture.SetArticle(text, start, length);
-        window.Action(command.toStdString())->trigger();
-        QCOMPARE(window.Article->Text(), textAfter);
-        QCOMPARE(window.ArticleModified, acts);
-        QCOMPARE(window.UndoFormatLines->empty(), !acts);
     }
 
     void dateAndTimeStamps()
