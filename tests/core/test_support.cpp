@@ -83,6 +83,25 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+TScopedEnvironment::TScopedEnvironment(const char* name, const std::optional<std::string>& value)
+    : Name(name)
+{
+    if (const char* old = std::getenv(name))
+        Saved = old;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+TScopedEnvironment::~TScopedEnvironment()
+{
+    if (Saved)
+        setenv(Name.c_str(), Saved->c_str(), 1);
+    else
+        unsetenv(Name.c_str());
+}
+
 TTempDir::TTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "vornell-test-XXXXXX").string();

@@ -4,6 +4,7 @@
 #include "tree/tree.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ TRun Tool(const TTempDir& dir, const std::vector<std::string>& args, std::string
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Sets an environment variable, or unsets it for nullopt, for as long as it lives; afterwards the
+// variable has its old value again, or none when it had none, so that no test sees another's.
+class TScopedEnvironment
+{
+public:
+    TScopedEnvironment(const char* name, const std::optional<std::string>& value);
+    ~TScopedEnvironment();
+    TScopedEnvironment(const TScopedEnvironment&) = delete;
+    TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+
+private:
+    std::string Name;
+    std::optional<std::string> Saved;
+};
 
 // A fresh directory that is removed again at the end of the test.
 class TTempDir

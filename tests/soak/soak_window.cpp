@@ -71,17 +71,11 @@ QByteArray GeneratedNotebook(std::mt19937& random)
 
 } // namespace
 
-class SoakWindow : public QObject
+class SoakWindow : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void randomEditsSavesAndReopens()
     {
         const int steps = qEnvironmentVariableIsSet("VORNELL_SOAK_STEPS")
@@ -206,7 +200,7 @@ private slots:
                 const QStringList actual = Image(back, false);
                 if (actual != expected)
                     qWarning() << where << "\nin memory:" << expected << "\nread back:" << actual;
-                QVERIFY2(actual == expected, where.constData());
+                QCOMPARE(actual, expected);
                 if (random() % 4 == 0) {
                     RunGuarded(fixture.Dialogs, [&] { window.OpenTreeFile(file); });
                     QCOMPARE(Image(*window.Tree, false), actual);
@@ -221,9 +215,6 @@ private slots:
         }
         qInfo("soak: %d saves read back as they were written", saves);
     }
-
-private:
-    QTemporaryDir SettingsFolder;
 };
 
 QTEST_MAIN(SoakWindow)

@@ -180,7 +180,7 @@ TEST_F(ToolTest, SearchPrintsEveryMatch)
 TEST_F(ToolTest, RecoverListsTheRecoveryCopies)
 {
     const std::string state = (Dir / "state").string();
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const TScopedEnvironment stateHome("XDG_STATE_HOME", state);
     TRun run = Tool(Dir, { "recover" });
     EXPECT_EQ(run.Code, 0);
     EXPECT_EQ(run.Out, "");
@@ -201,7 +201,6 @@ TEST_F(ToolTest, RecoverListsTheRecoveryCopies)
     const std::string unnamed = put("", "<node>\r\nx\r\n0\r\n<end node> 5P9i0s8y19Z\r\n");
     const std::string damaged = put("/home/u/bad.qxt", "<node>\r\nx\r\nx1\r\n");
     run = Tool(Dir, { "recover" });
-    unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(run.Code, 0);
     const std::string time = FormatRecoveryTime(1'800'000'000);
     std::vector<std::string> lines = { "/home/u/garden.qxt\t" + time + "\t4\t" + named + "\n",

@@ -129,10 +129,9 @@ std::set<std::string> FilesBelow(const fs::path& dir)
 class IoFaultLoop : public testing::TestWithParam<std::tuple<TWriter, TPath, int>>
 {
 protected:
-    void SetUp() override { setenv("XDG_STATE_HOME", State.path().c_str(), 1); }
-    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
     TTempDir Dir;
     TTempDir State;
+    TScopedEnvironment StateHome { "XDG_STATE_HOME", State.path().string() };
 };
 
 TEST_P(IoFaultLoop, EveryFailingWriteLeavesTheTargetAsItWas)

@@ -128,18 +128,12 @@ TEST(RecoveryProcess, ARunningVornellIsTheSameProcessStartedAtTheSameTime)
 
 TEST(RecoveryDirectory, FollowsXdgStateHome)
 {
-    const char* saved = std::getenv("XDG_STATE_HOME");
-    const std::string keep = saved ? saved : "";
-    setenv("XDG_STATE_HOME", "/state", 1);
+    const TScopedEnvironment absolute("XDG_STATE_HOME", "/state");
     EXPECT_EQ(RecoveryDirectory(), "/state/vornell/recovery");
     // A relative value is ignored, as the base directory rules say.
-    setenv("XDG_STATE_HOME", "state", 1);
+    const TScopedEnvironment relative("XDG_STATE_HOME", "state");
     EXPECT_EQ(
         RecoveryDirectory(), std::string(std::getenv("HOME")) + "/.local/state/vornell/recovery");
-    if (saved)
-        setenv("XDG_STATE_HOME", keep.c_str(), 1);
-    else
-        unsetenv("XDG_STATE_HOME");
 }
 
 class RecoveryFolderTest : public testing::Test

@@ -369,12 +369,7 @@ void PrintTo(const TSaveTarget& c, std::ostream* out)
 class TreeFileSavingTargets : public testing::TestWithParam<TSaveTarget>
 {
 protected:
-    void SetUp() override
-    {
-        BuildGarden(Doc);
-        setenv("XDG_STATE_HOME", State.path().c_str(), 1);
-    }
-    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+    void SetUp() override { BuildGarden(Doc); }
 
     // Saves in a child process that runs as user 12345, primary group 34567, also in group
     // 23456; answers the error text.
@@ -412,6 +407,7 @@ protected:
 
     TTempDir Dir;
     TTempDir State;
+    TScopedEnvironment StateHome { "XDG_STATE_HOME", State.path().string() };
     TDoc Doc;
 };
 

@@ -218,21 +218,19 @@ TEST_F(DesktopApps, TheLookupFollowsTheEnvironment)
 {
     Write("config-home/mimeapps.list", "[Default Applications]\ntext/plain=home.desktop\n");
     Entry("data-home", "home.desktop", "home-editor %f");
-    const auto set
-        = [](const char* name, const std::string& value) { setenv(name, value.c_str(), 1); };
-    set("XDG_DATA_HOME", Dirs.DataHome);
-    set("XDG_DATA_DIRS", "relative/ignored:" + Dirs.DataDirs[0]);
-    set("XDG_CONFIG_HOME", Dirs.ConfigHome);
-    set("XDG_CONFIG_DIRS", Dirs.ConfigDirs[0]);
-    set("XDG_CURRENT_DESKTOP", "X-Test:GNOME");
+    const TScopedEnvironment dataHome("XDG_DATA_HOME", Dirs.DataHome);
+    const TScopedEnvironment dataDirs("XDG_DATA_DIRS", "relative/ignored:" + Dirs.DataDirs[0]);
+    const TScopedEnvironment configHome("XDG_CONFIG_HOME", Dirs.ConfigHome);
+    const TScopedEnvironment configDirs("XDG_CONFIG_DIRS", Dirs.ConfigDirs[0]);
+    const TScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "X-Test:GNOME");
     const TXdgDirs fromEnvironment = TXdgDirs::FromEnvironment();
     EXPECT_EQ(fromEnvironment.DataDirs, Dirs.DataDirs);
     EXPECT_EQ(fromEnvironment.CurrentDesktops, (std::vector<std::string> { "x-test", "gnome" }));
     EXPECT_EQ(FindAssociatedCommand(".txt", fromEnvironment),
         (TCommandArguments { "home-editor", "%1" }));
     // Unset or relative, the standard folders under HOME.
-    unsetenv("XDG_DATA_DIRS");
-    set("XDG_CONFIG_HOME", "relative");
+    const TScopedEnvironment noDataDirs("XDG_DATA_DIRS", std::nullopt);
+    const TScopedEnvironment relativeConfigHome("XDG_CONFIG_HOME", "relative");
     const TXdgDirs defaults = TXdgDirs::FromEnvironment();
     EXPECT_EQ(defaults.DataDirs, (std::vector<std::string> { "/usr/local/share", "/usr/share" }));
     EXPECT_EQ(defaults.ConfigHome, std::string(std::getenv("HOME")) + "/.config");

@@ -415,7 +415,7 @@ private slots:
         QGuiApplication::clipboard()->setText(line);
         window.Action("PopupArticlePaste")->trigger();
         QCOMPARE(editor.TextLength(), line.size());
-        QVERIFY(editor.Text() == line);
+        QCOMPARE(editor.Text(), line);
         QVERIFY(editor.document()->blockCount() > 100);
         QCOMPARE(PieceFault(editor), QString());
         QCOMPARE(editor.CaretPosition(), line.size());
@@ -428,7 +428,7 @@ private slots:
         QTest::keyClick(&editor, Qt::Key_Backspace);
         QTest::keyClick(&editor, Qt::Key_Q);
         QCOMPARE(refused.count(), 1);
-        QVERIFY(editor.Text() == line.left(499'999) + "q" + line.mid(500'000));
+        QCOMPARE(editor.Text(), line.left(499'999) + "q" + line.mid(500'000));
 
         for (int i = 0; i < 3 && editor.document()->isUndoAvailable(); ++i)
             editor.undo();

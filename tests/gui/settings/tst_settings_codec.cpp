@@ -182,7 +182,7 @@ private slots:
             every.push_back(static_cast<char>(byte));
         const TDocumentCodec::TEncoded encoded = codec.Encode(codec.Decode(every));
         QVERIFY(!encoded.ConvertedToUtf8);
-        QVERIFY(encoded.Bytes == every);
+        QCOMPARE(encoded.Bytes, every);
     }
 
     void articleLines()

@@ -44,6 +44,22 @@ void ResetSettings()
     TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
 }
 
+TScopedEnvironment::TScopedEnvironment(const char* name, const QString& value)
+    : Name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        Saved = qgetenv(name);
+    qputenv(name, QFile::encodeName(value));
+}
+
+TScopedEnvironment::~TScopedEnvironment()
+{
+    if (Saved)
+        qputenv(Name.constData(), *Saved);
+    else
+        qunsetenv(Name.constData());
+}
+
 QString WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 // Points the settings store at a folder of the test's own and sets the application up as the
 // entry routine does. Call once, from initTestCase.
@@ -21,20 +22,38 @@ void IsolateSettings(const QString& folder);
 void ResetSettings();
 
 // A GUI test class whose cases run with the settings store in a folder of its own, set up by
-// IsolateSettings before the first case.
+// IsolateSettings before the first case, and with a folder for the files they make. A class with
+// more to set up declares its own initTestCase and calls this one first.
 class TIsolatedSettingsTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+protected slots:
     void initTestCase()
     {
         QVERIFY(SettingsFolder.isValid());
+        QVERIFY(Files.isValid());
         IsolateSettings(SettingsFolder.path());
     }
 
 protected:
     QTemporaryDir SettingsFolder;
+    QTemporaryDir Files;
+};
+
+// Sets an environment variable for as long as it lives; afterwards the variable has its old value
+// again, or none when it had none, so that no case sees another's.
+class TScopedEnvironment
+{
+public:
+    TScopedEnvironment(const char* name, const QString& value);
+    ~TScopedEnvironment();
+    TScopedEnvironment(const TScopedEnvironment&) = delete;
+    TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+
+private:
+    QByteArray Name;
+    std::optional<QByteArray> Saved;
 };
 
 // Writes bytes to path (creating its folder) and answers the path.

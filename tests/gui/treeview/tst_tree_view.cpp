@@ -22,15 +22,14 @@ TTreeNode* Node(TFormMainUnderTest& window, const char* path)
 
 } // namespace
 
-class TestTreeView : public QObject
+class TestTreeView : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
+        TIsolatedSettingsTest::initTestCase();
         Garden = WriteFile(Files.filePath("garden.qxt"), Fixture("garden.qxt"));
     }
 
@@ -227,8 +226,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
-    QTemporaryDir Files;
     QString Garden;
 };
 

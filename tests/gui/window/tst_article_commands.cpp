@@ -17,6 +17,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <memory>
+
 using vornell::TTreeNode;
 
 namespace {
@@ -37,7 +39,11 @@ private slots:
     {
         ResetSettings();
         Clipboard().setText(QStringLiteral("before"));
+        Session = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
+        QVERIFY(Session->Start());
     }
+
+    void cleanup() { Session.reset(); }
 
     void cutCopyDelete_data()
     {
@@ -102,8 +108,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QStringList, seen);
         QFETCH(bool, marks);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         if (answer != int(TDialogAnswer::Cancel))
@@ -126,8 +131,7 @@ private slots:
 
     void pasteCleansControlCharacters()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("[]"), 1, 0);
         Clipboard().setText(QStringLiteral("a\fb\tc\r\nd\x1b\x7f\u00e9"));
@@ -142,8 +146,7 @@ private slots:
     // marks the article although no key went down.
     void editorsOwnPasteAndDropAreCleanedAndMarked()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(QStringLiteral("x\vy"));
@@ -186,8 +189,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(qsizetype, kept);
         QFETCH(bool, warned);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QString());
         Clipboard().setText(clipboard);
@@ -203,44 +205,65 @@ private slots:
         QVERIFY(clipboard.startsWith(window.Article->Text()));
     }
 
-    void transforms_data()
+    // The text transforms and case conversions: each one that acts keeps the text as it was for
+    // undo last format.
+    void formatCommands_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<bool>("acts");
         QTest::newRow("paragraphs: five lines give three")
             << "Spacesatstartofline1"
-            << "alpha\n beta \n\n\ngamma" << -1 << 0 << "alpha beta\n\ngamma\n";
+            << "alpha\n beta \n\n\ngamma" << -1 << 0 << "alpha beta\n\ngamma\n"
+            << true;
         QTest::newRow("paragraphs: a line of blanks adds one blank") << "Spacesatstartofline1"
                                                                      << "one\n   \ntwo\n"
-                                                                     << -1 << 0 << "one  two\n";
+                                                                     << -1 << 0 << "one  two\n"
+                                                                     << true;
         QTest::newRow("trim: blanks and tabs at both ends go, empty lines stay")
             << "PopupLeadingSpaces"
-            << "  a \t\n\tb  \n\n c" << -1 << 0 << "a\nb\n\nc\n";
+            << "  a \t\n\tb  \n\n c" << -1 << 0 << "a\nb\n\nc\n"
+            << true;
         QTest::newRow("trim: a selection within a line gets a line break")
             << "PopupLeadingSpaces"
-            << "ab   cd   ef" << 2 << 8 << "abcd\nef";
+            << "ab   cd   ef" << 2 << 8 << "abcd\nef" << true;
         QTest::newRow("paragraphs: a selection of lines")
             << "Spacesatstartofline1"
-            << "keep\nx\ny\nkeep" << 5 << 4 << "keep\nx y\nkeep";
+            << "keep\nx\ny\nkeep" << 5 << 4 << "keep\nx y\nkeep" << true;
+        QTest::newRow("upper: ASCII letters only") << "ToUpperCase1"
+                                                   << "Gr\u00fc\u00dfe aus K\u00f6ln!" << 0 << 15
+                                                   << "GR\u00fc\u00dfE AUS K\u00f6LN!" << true;
+        QTest::newRow("lower: a selection only")
+            << "ToLowerCase1"
+            << "ABC \u00c0BC DEF" << 4 << 3 << "ABC \u00c0bc DEF" << true;
+        QTest::newRow("case, blank selection: nothing at all")
+            << "ToUpperCase1"
+            << "ab  cd" << 2 << 2 << "ab  cd" << false;
+        QTest::newRow("case, nothing selected: nothing at all")
+            << "ToUpperCase1"
+            << "ab cd" << -1 << 0 << "ab cd" << false;
     }
 
-    void transforms()
+    void formatCommands()
     {
         QFETCH(QString, command);
         QFETCH(QString, text);
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(QString, textAfter);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        QFETCH(bool, acts);
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(text, start, length);
         window.Action(command.toStdString())->trigger();
         QCOMPARE(window.Article->Text(), textAfter);
-        QVERIFY(window.ArticleModified);
+        QCOMPARE(window.ArticleModified, acts);
+        QCOMPARE(window.UndoFormatLines->empty(), !acts);
+        if (!acts)
+            return;
         QCOMPARE(window.UndoFormatNode, window.Nodes.GetFirstNode());
         window.PopupUndoFormat->trigger();
         QCOMPARE(window.Article->Text(), text);
@@ -248,8 +271,7 @@ private slots:
 
     void undoLastFormatOnlyOnItsNode()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         TTreeNode* tulips = fixture.Node("garden/Tulips");
         TTreeNode* roses = fixture.Node("garden/Roses");
@@ -276,48 +298,9 @@ private slots:
         QVERIFY(!window.ArticleModified);
     }
 
-    void caseConversion_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("textAfter");
-        QTest::addColumn<bool>("acts");
-        QTest::newRow("upper: ASCII letters only") << "ToUpperCase1"
-                                                   << "Gr\u00fc\u00dfe aus K\u00f6ln!" << 0 << 15
-                                                   << "GR\u00fc\u00dfE AUS K\u00f6LN!" << true;
-        QTest::newRow("lower: a selection only")
-            << "ToLowerCase1"
-            << "ABC \u00c0BC DEF" << 4 << 3 << "ABC \u00c0bc DEF" << true;
-        QTest::newRow("blank selection: nothing at all") << "ToUpperCase1"
-                                                         << "ab  cd" << 2 << 2 << "ab  cd" << false;
-        QTest::newRow("nothing selected: nothing at all") << "ToUpperCase1"
-                                                          << "ab cd" << -1 << 0 << "ab cd" << false;
-    }
-
-    void caseConversion()
-    {
-        QFETCH(QString, command);
-        QFETCH(QString, text);
-        QFETCH(int, start);
-        QFETCH(int, length);
-        QFETCH(QString, textAfter);
-        QFETCH(bool, acts);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
-        TFormMainUnderTest& window = fixture.Form();
-        fixture.SetArticle(text, start, length);
-        window.Action(command.toStdString())->trigger();
-        QCOMPARE(window.Article->Text(), textAfter);
-        QCOMPARE(window.ArticleModified, acts);
-        QCOMPARE(window.UndoFormatLines->empty(), !acts);
-    }
-
     void dateAndTimeStamps()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         const QString format = LongTimeFormat();
         QVERIFY(!format.contains(QLatin1Char('t')));
@@ -344,8 +327,7 @@ private slots:
 
     void goToStartAndEnd()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         TArticleEditor& article = *window.Article;
         QStringList lines;
@@ -379,8 +361,7 @@ private slots:
 
     void selectAllAndUndoLastEdit()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         QTest::keyClicks(window.Article, "abc");
         window.ArticleModified = false;
@@ -406,8 +387,7 @@ private slots:
         QFETCH(bool, editorLast);
         QFETCH(bool, readOnly);
         QFETCH(bool, pasted);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
@@ -449,8 +429,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, textAfter);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         window.TimerUITimer();
@@ -475,8 +454,7 @@ private slots:
     // One clipboard text is pasted once, also when it does not fit whole.
     void automaticPasteCutsTextThatDoesNotFit()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.TimerUI->stop();
         Clipboard().clear();
@@ -499,8 +477,7 @@ private slots:
 
     void readOnlyDisablesTheEditingCommands()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.SetReadOnlyMode(true);
         for (const char* name : { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste",
@@ -512,6 +489,10 @@ private slots:
         window.SetReadOnlyMode(false);
         QVERIFY(window.Action("PopupArticleCut")->isEnabled());
     }
+
+private:
+    // Every case works on garden.qxt in a window of its own, opened by init.
+    std::unique_ptr<TArticleFixture> Session;
 };
 
 QTEST_MAIN(TestArticleCommands)

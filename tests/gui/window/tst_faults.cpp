@@ -44,7 +44,6 @@ class TestFaults : public TIsolatedSettingsTest
 private slots:
     void init()
     {
-        QVERIFY(Files.isValid());
         ResetSettings();
         Garden = WriteFile(Files.filePath("garden.qxt"), Fixture("garden.qxt"));
     }
@@ -238,7 +237,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir Files;
     QString Garden;
 };
 

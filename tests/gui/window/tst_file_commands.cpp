@@ -29,18 +29,11 @@ void Modify(TFormMainUnderTest& window)
 
 } // namespace
 
-class TestFileCommands : public QObject
+class TestFileCommands : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        QVERIFY(Files.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init()
     {
         ResetSettings();
@@ -388,8 +381,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
-    QTemporaryDir Files;
     QString Garden;
 };
 

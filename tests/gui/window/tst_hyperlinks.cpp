@@ -43,24 +43,15 @@ public:
             "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes-editor --new %f\n");
         WriteFile(
             root + "/config/mimeapps.list", "[Default Applications]\ntext/plain=notes.desktop\n");
-        for (const char* name :
-            { "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
-            Saved.append({ name, qgetenv(name) });
-        qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
-        qputenv("XDG_DATA_DIRS", (root + "/none").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (root + "/none").toUtf8());
-    }
-    ~TFakeDesktop()
-    {
-        for (const auto& [name, value] : Saved)
-            qputenv(name, value);
     }
 
     QTemporaryDir Folder;
 
 private:
-    QList<std::pair<const char*, QByteArray>> Saved;
+    TScopedEnvironment DataHome { "XDG_DATA_HOME", Folder.filePath("data") };
+    TScopedEnvironment DataDirs { "XDG_DATA_DIRS", Folder.filePath("none") };
+    TScopedEnvironment ConfigHome { "XDG_CONFIG_HOME", Folder.filePath("config") };
+    TScopedEnvironment ConfigDirs { "XDG_CONFIG_DIRS", Folder.filePath("none") };
 };
 
 } // namespace

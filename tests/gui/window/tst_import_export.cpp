@@ -52,12 +52,18 @@ class TestImportExport : public TIsolatedSettingsTest
     Q_OBJECT
 
 private slots:
-    void init() { ResetSettings(); }
+    void init()
+    {
+        ResetSettings();
+        Session = std::make_unique<TArticleFixture>(Fixture("garden.qxt"));
+        QVERIFY(Session->Start());
+    }
+
+    void cleanup() { Session.reset(); }
 
     void refusalsWithoutASelectedNode()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(nullptr);
         for (const QStringList& item : { kImportCsv, kSubtreeText, kSubtreeHtml })
@@ -102,8 +108,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, proposed);
         QFETCH(bool, slash);
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         const QString folder = QFileInfo(fixture.FilePath()).path();
@@ -128,8 +133,7 @@ private slots:
     // The exports store pending edits first; the article exports write what the editor shows.
     void exportedBytes()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         TTreeNode* roses = fixture.Node("garden/Roses");
         window.ViewState().Select(roses);
@@ -165,8 +169,7 @@ private slots:
     // The old file stays as it was, and the error is shown.
     void failedExportKeepsTheOldFile()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         QTemporaryDir out;
         const QString target = WriteFile(out.filePath("old.text"), "kept");
@@ -194,8 +197,7 @@ private slots:
 
     void commaSeparatedImport()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Tulips"));
         QTemporaryDir in;
@@ -222,8 +224,7 @@ private slots:
 
     void textFilesAsNodes()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         QTemporaryDir in;
@@ -256,8 +257,7 @@ private slots:
 
     void textIntoArticle()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         fixture.SetArticle(QStringLiteral("keep REPLACE end"), 5, 7);
         QTemporaryDir in;
@@ -281,8 +281,7 @@ private slots:
     // Stored articles are counted; edits still in the editor are not.
     void statistics()
     {
-        TArticleFixture fixture(Fixture("garden.qxt"));
-        QVERIFY(fixture.Start());
+        TArticleFixture& fixture = *Session;
         TFormMainUnderTest& window = fixture.Form();
         window.ViewState().Select(fixture.Node("garden/Roses"));
         QTest::keyClicks(window.Article, "typed");
@@ -291,6 +290,10 @@ private slots:
             QStringList { "message: Tree \"Roses\" :\r  Amount of nodes = 2\r  Amount of "
                           "characters = 19" });
     }
+
+private:
+    // Every case works on garden.qxt in a window of its own, opened by init.
+    std::unique_ptr<TArticleFixture> Session;
 };
 
 QTEST_MAIN(TestImportExport)

@@ -56,17 +56,15 @@ ino_t Inode(const QString& path)
 
 Q_DECLARE_METATYPE(TCommand)
 
-class TestIoFaultLoop : public QObject
+class TestIoFaultLoop : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
+        TIsolatedSettingsTest::initTestCase();
         QVERIFY(State.isValid());
-        IsolateSettings(SettingsFolder.path());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(State.path()));
     }
 
     void everyFailingWrite_data()
@@ -166,8 +164,8 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
     QTemporaryDir State;
+    TScopedEnvironment StateHome { "XDG_STATE_HOME", State.path() };
 };
 
 QTEST_MAIN(TestIoFaultLoop)

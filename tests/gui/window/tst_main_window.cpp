@@ -146,16 +146,14 @@ QStringList MirroredCaptions(const QMenu* menu, const QStringList& menuOnly,
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
-        QVERIFY(Files.isValid());
-        IsolateSettings(SettingsFolder.path());
+        TIsolatedSettingsTest::initTestCase();
         Garden = WriteFile(Files.filePath(QStringLiteral("garden.qxt")), Fixture("garden.qxt"));
     }
 
@@ -1145,8 +1143,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
-    QTemporaryDir Files;
     QString Garden;
 };
 

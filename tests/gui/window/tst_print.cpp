@@ -53,15 +53,14 @@ QAction* Command(const TFormMainUnderTest& window, const QString& name)
 
 } // namespace
 
-class TestPrint : public QObject
+class TestPrint : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
+        TIsolatedSettingsTest::initTestCase();
         if (!HavePdfTools())
             QFAIL("poppler's tools are missing: install poppler-utils");
     }
@@ -71,7 +70,7 @@ private slots:
         ResetSettings();
         Session = std::make_unique<TArticleFixture>(Garden());
         QVERIFY(Session->Start());
-        Pdf = Folder.filePath(QStringLiteral("%1.pdf").arg(++Jobs));
+        Pdf = Files.filePath(QStringLiteral("%1.pdf").arg(++Jobs));
     }
 
     void cleanup() { Session.reset(); }
@@ -304,8 +303,6 @@ private:
         printer.setOutputFileName(Pdf);
     }
 
-    QTemporaryDir SettingsFolder;
-    QTemporaryDir Folder;
     std::unique_ptr<TArticleFixture> Session;
     QString Pdf;
     int Jobs = 0;

@@ -103,25 +103,21 @@ int RunChild(const QString& path)
 
 } // namespace
 
-class TestRecovery : public QObject
+class TestRecovery : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
+        TIsolatedSettingsTest::initTestCase();
         QVERIFY(State.isValid());
-        IsolateSettings(SettingsFolder.path());
-        qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
     }
 
     void init()
     {
         ResetSettings();
-        qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
         QDir(RecoveryDir()).removeRecursively();
-        QVERIFY(Files.isValid());
         Garden = WriteFile(Files.filePath("garden.qxt"), Fixture("garden.qxt"));
     }
 
@@ -185,7 +181,8 @@ private slots:
     // A copy that cannot be written costs the user nothing but a status text.
     void aCopyThatCannotBeWrittenIsAStatusText()
     {
-        qputenv("XDG_STATE_HOME", WriteFile(Files.filePath("not-a-folder"), "x").toLocal8Bit());
+        const TScopedEnvironment stateHome(
+            "XDG_STATE_HOME", WriteFile(Files.filePath("not-a-folder"), "x"));
         TWindowFixture fixture({ Garden });
         TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
@@ -281,7 +278,7 @@ private slots:
     {
         LeaveCopy(Garden, Fixture("garden.qxt"));
         const QStringList left = RecoveryFiles();
-        QVERIFY(::chmod(Garden.toLocal8Bit().constData(), 0444) == 0);
+        QCOMPARE(::chmod(Garden.toLocal8Bit().constData(), 0444), 0);
         TWindowFixture fixture({ Garden });
         TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(fixture.Start());
@@ -293,8 +290,8 @@ private slots:
         QVERIFY(!QDir(RecoveryDir()).exists());
         QVERIFY(fixture.Close());
         QVERIFY(!QDir(RecoveryDir()).exists());
-        QVERIFY(::chmod(Garden.toLocal8Bit().constData(), 0644) == 0);
-        QVERIFY(left.size() == 2);
+        QCOMPARE(::chmod(Garden.toLocal8Bit().constData(), 0644), 0);
+        QCOMPARE(left.size(), 2);
     }
 
     void twoDocumentsKeepSeparateCopies()
@@ -445,9 +442,8 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
     QTemporaryDir State;
-    QTemporaryDir Files;
+    TScopedEnvironment StateHome { "XDG_STATE_HOME", State.path() };
     QString Garden;
 };
 

@@ -64,18 +64,11 @@ const QStringList kCloseSequence = {
 
 } // namespace
 
-class TestStartup : public QObject
+class TestStartup : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(SettingsFolder.isValid());
-        QVERIFY(Files.isValid());
-        IsolateSettings(SettingsFolder.path());
-    }
-
     void init() { ResetSettings(); }
 
     void noFileGivesEmptyTree()
@@ -460,8 +453,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir SettingsFolder;
-    QTemporaryDir Files;
 };
 
 QTEST_MAIN(TestStartup)

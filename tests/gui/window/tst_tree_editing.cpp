@@ -66,15 +66,14 @@ QString Outline(const TFormMainUnderTest& window, const TTreeNode* parent = null
 
 } // namespace
 
-class TestTreeEditing : public QObject
+class TestTreeEditing : public TIsolatedSettingsTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(SettingsFolder.isValid());
-        IsolateSettings(SettingsFolder.path());
+        TIsolatedSettingsTest::initTestCase();
         // The sort follows the user's locale; the tests fix it.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Shared = std::make_unique<TArticleFixture>(Document(kNotes), QStringLiteral("notes.qxt"));
@@ -834,7 +833,6 @@ private:
     TFormMainUnderTest& Window() const { return Shared->Form(); }
     TTreeNode* Node(const QString& path) const { return Shared->Node(path); }
 
-    QTemporaryDir SettingsFolder;
     std::unique_ptr<TArticleFixture> Shared;
 };
 
