@@ -11,23 +11,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Ends the container's update also when reading fails half-way.
-class TImportUpdate
-{
-public:
-    explicit TImportUpdate(TTreeNodes& nodes)
-        : Nodes(nodes)
-    {
-        Nodes.BeginUpdate();
-    }
-    ~TImportUpdate() { Nodes.EndUpdate(); }
-    TImportUpdate(const TImportUpdate&) = delete;
-    TImportUpdate& operator=(const TImportUpdate&) = delete;
-
-private:
-    TTreeNodes& Nodes;
-};
-
 void WriteHtmlItemHead(TSafeFileWriter& writer, std::string& scratch, const TTreeNode* node)
 {
     scratch = "<DT><h3>";
@@ -45,7 +28,7 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
     TTreeReader reader(fileName, FileCalls);
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
     {
-        TImportUpdate update(Nodes);
+        TNodesUpdate update(Nodes);
         std::vector<std::string_view> fields;
         while (!reader.Eof()) {
             reader.ReleaseLines();

@@ -197,4 +197,21 @@ private:
     bool ResetOpen = false;
 };
 
+// A BeginUpdate for the life of a scope: the update ends also when the change fails half-way.
+class TNodesUpdate
+{
+public:
+    explicit TNodesUpdate(TTreeNodes& nodes)
+        : Nodes(nodes)
+    {
+        Nodes.BeginUpdate();
+    }
+    ~TNodesUpdate() { Nodes.EndUpdate(); }
+    TNodesUpdate(const TNodesUpdate&) = delete;
+    TNodesUpdate& operator=(const TNodesUpdate&) = delete;
+
+private:
+    TTreeNodes& Nodes;
+};
+
 } // namespace vornell

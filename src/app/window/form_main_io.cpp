@@ -20,23 +20,6 @@ QString StartDirectory(const QString& remembered, const QString& currentFile, bo
     return slash && !dir.endsWith(QLatin1Char('/')) ? dir + QLatin1Char('/') : dir;
 }
 
-// Ends the container's update also when the command fails half-way.
-class TNodesUpdate
-{
-public:
-    explicit TNodesUpdate(vornell::TTreeNodes& nodes)
-        : Nodes(nodes)
-    {
-        Nodes.BeginUpdate();
-    }
-    ~TNodesUpdate() { Nodes.EndUpdate(); }
-    TNodesUpdate(const TNodesUpdate&) = delete;
-    TNodesUpdate& operator=(const TNodesUpdate&) = delete;
-
-private:
-    vornell::TTreeNodes& Nodes;
-};
-
 // The save dialog of an export, proposing the node's title with the export's ending.
 TFileDialogRequest ExportRequest(const QString& title, const QString& filter,
     const QString& extension, const QString& directory, const QString& proposedName)
@@ -73,7 +56,7 @@ void TFormMain::csvfile1Click()
         TWaitCursor wait;
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
         ShowStatus(QStringLiteral("Importing comma separated file"), QString());
-        TNodesUpdate update(Nodes);
+        vornell::TNodesUpdate update(Nodes);
         Tree->ImportCommaSeparated(FileSystemName(*chosen), node);
         TreeModified = true;
     }
