@@ -454,6 +454,8 @@ private:
     // The refresh tick: brings toolbars, panes, buttons and the editor into line with the items.
     void TimerUITimer();
     void ShowStatus(const QString& message, const QString& detail);
+    // The wait cursor and a status text for a long command (busy_scope.h).
+    class TBusyScope;
     // The status text alone, for steps that must not let events run.
     void SetStatusText(const QString& message, const QString& detail);
     void ShowModifiedState();

@@ -3,6 +3,7 @@
 #include "app/platform/command_scope.h"
 #include "app/text/path_names.h"
 #include "app/treeview/qt_view_state.h"
+#include "app/window/busy_scope.h"
 #include "tree/text_files.h"
 #include "tree/tree.h"
 #include "util/html.h"
@@ -53,9 +54,7 @@ void TFormMain::csvfile1Click()
     request.Title = QStringLiteral("Import comma separated file");
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTreeDir = FileDirectory(*chosen);
-        TWaitCursor wait;
-        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-        ShowStatus(QStringLiteral("Importing comma separated file"), QString());
+        TBusyScope busy(*this, QStringLiteral("Importing comma separated file"));
         vornell::TNodesUpdate update(Nodes);
         Tree->ImportCommaSeparated(FileSystemName(*chosen), node);
         TreeModified = true;

@@ -8,6 +8,7 @@
 #include "app/treeview/title_order.h"
 #include "app/treeview/tree_model.h"
 #include "app/treeview/visual_tree.h"
+#include "app/window/busy_scope.h"
 #include "tree/tree.h"
 #include "util/errors.h"
 
@@ -463,15 +464,13 @@ void TFormMain::VisualTreeMouseUp()
 void TFormMain::SortSelected(bool allLevels)
 {
     TTitleOrder order(DocumentCodec);
-    TWaitCursor wait;
-    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-    if (allLevels) {
-        ShowStatus(QStringLiteral("Sorting all nodes"), QString());
+    TBusyScope busy(*this,
+        allLevels ? QStringLiteral("Sorting all nodes")
+                  : QStringLiteral("Sorting one level of subtree"));
+    if (allLevels)
         Tree->SortChildren(nullptr, order.Less(), true);
-    } else {
-        ShowStatus(QStringLiteral("Sorting one level of subtree"), QString());
+    else
         Tree->SortChildren(Selected(), order.Less(), false);
-    }
 }
 
 void TFormMain::MenuSortSubtreeAlphabeticallyClick()
