@@ -607,6 +607,11 @@ private:
     void StoreEditorText(vornell::TTreeNode* node);
     void ShowArticleOf(vornell::TTreeNode* node);
     vornell::TTreeNode* Selected() const;
+    // The selected node for a command that needs one; with none, a beep and the refusal shown,
+    // and none answered.
+    vornell::TTreeNode* RequireSelected(const QString& refusal);
+    vornell::TTreeNode* RequireSelectedNode();
+    vornell::TTreeNode* RequireSelectedSubtree();
     // Title bytes for text, in the document's encoding.
     std::string EncodeTitle(const QString& title);
     void NoteConversion(bool converted);

@@ -151,6 +151,26 @@ TTreeNode* TFormMain::Selected() const
     return TreeViewState->Selected();
 }
 
+TTreeNode* TFormMain::RequireSelected(const QString& refusal)
+{
+    TTreeNode* selected = Selected();
+    if (!selected) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(refusal);
+    }
+    return selected;
+}
+
+TTreeNode* TFormMain::RequireSelectedNode()
+{
+    return RequireSelected(QStringLiteral("No node is selected"));
+}
+
+TTreeNode* TFormMain::RequireSelectedSubtree()
+{
+    return RequireSelected(QStringLiteral("No subtree is selected"));
+}
+
 void TFormMain::MarkArticleModified()
 {
     ArticleModified = true;

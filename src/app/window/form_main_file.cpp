@@ -245,11 +245,7 @@ void TFormMain::MenuBackupToClick()
 
 void TFormMain::MenuFileImportTreeClick()
 {
-    vornell::TTreeNode* selected = Selected();
-    if (!selected) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("No node is selected"));
-    } else {
+    if (vornell::TTreeNode* selected = RequireSelectedNode()) {
         TreeOpenDialog.Directory
             = LastImportTreeDir.isEmpty() ? FileDirectory(CurrentFileName) : LastImportTreeDir;
         TreeOpenDialog.Title = QStringLiteral("Import tree");
@@ -267,11 +263,7 @@ void TFormMain::MenuFileImportTreeClick()
 
 void TFormMain::MenuFileExportSubtreeAsVornellFileClick()
 {
-    vornell::TTreeNode* selected = Selected();
-    if (!selected) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("No subtree is selected"));
-    } else {
+    if (vornell::TTreeNode* selected = RequireSelectedSubtree()) {
         StorePendingArticle();
         TreeSaveDialog.Directory
             = LastExportTreeDir.isEmpty() ? FileDirectory(CurrentFileName) : LastExportTreeDir;

@@ -36,18 +36,14 @@ TFileDialogRequest ExportRequest(const QString& title, const QString& filter,
 }
 
 const QString kTextFilter = QStringLiteral("text files|*.txt|all files|*.*");
-const QString kNoSubtree = QStringLiteral("No subtree is selected");
 
 } // namespace
 
 void TFormMain::csvfile1Click()
 {
-    TTreeNode* node = Selected();
-    if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("No node is selected"));
+    TTreeNode* node = RequireSelectedNode();
+    if (!node)
         return;
-    }
     TFileDialogRequest request;
     request.Directory = StartDirectory(LastImportTreeDir, CurrentFileName);
     request.Filter = QStringLiteral("Comma separated file|*.csv|All files|*.*");
@@ -145,10 +141,8 @@ void TFormMain::MenuFileExportArticleAsTextFileClick()
 
 void TFormMain::MenuFileExportSubtreeAsTextFileClick()
 {
-    TTreeNode* node = Selected();
+    TTreeNode* node = RequireSelectedSubtree();
     if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(kNoSubtree);
         ShowModifiedState();
         return;
     }
@@ -197,10 +191,8 @@ void TFormMain::AsHTMLfile1Click()
 
 void TFormMain::MenuExportSubtreeHTMLClick()
 {
-    TTreeNode* node = Selected();
+    TTreeNode* node = RequireSelectedSubtree();
     if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(kNoSubtree);
         ShowModifiedState();
         return;
     }

@@ -153,12 +153,9 @@ void TFormMain::ButtonPrintClick()
 
 void TFormMain::MenuFilePrintSubtreeNodesClick(QAction* sender)
 {
-    vornell::TTreeNode* node = Selected();
-    if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("Error: no node is selected"));
+    vornell::TTreeNode* node = RequireSelected(QStringLiteral("Error: no node is selected"));
+    if (!node)
         return;
-    }
     EnsurePrinter();
     PrepareJob(*LinePrinter);
     TBusyScope busy(*this, QStringLiteral("Sending text to printer"));
