@@ -242,6 +242,11 @@ private:
     ITreeViewState& ViewState;
 };
 
+// The HTML page of one article: the page head titled title, the text as TextToHtml gives it and
+// the page tail, each after the other with a CR between them. text: the article with CR LF
+// between its lines.
+std::string ArticleHtmlPage(std::string_view title, std::string_view text, TTextEncoding encoding);
+
 // The text Subtree Statistics shows for a node of that title; "\r" between its three lines.
 std::string SubtreeStatisticsText(
     std::string_view title, std::int64_t nodes, std::int64_t characters);

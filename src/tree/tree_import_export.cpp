@@ -143,6 +143,12 @@ void TTree::ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const
     }
 }
 
+std::string ArticleHtmlPage(std::string_view title, std::string_view text, TTextEncoding encoding)
+{
+    return HtmlPageHead(title, encoding) + '\r' + TextToHtml(text) + '\r'
+        + std::string(kHtmlPageTail);
+}
+
 void TTree::CountSubtree(const TTreeNode* node, std::int64_t& nodes, std::int64_t& characters) const
 {
     nodes = 0;

@@ -6,7 +6,6 @@
 #include "app/window/busy_scope.h"
 #include "tree/text_files.h"
 #include "tree/tree.h"
-#include "util/html.h"
 
 using vornell::TTreeNode;
 
@@ -182,9 +181,8 @@ void TFormMain::AsHTMLfile1Click()
                 text += '\r';
             text += c;
         }
-        const std::string page = vornell::HtmlPageHead(node->Text(), Tree->Encoding) + '\r'
-            + vornell::TextToHtml(text) + '\r' + std::string(vornell::kHtmlPageTail);
-        vornell::WriteTextFile(page, FileSystemName(*chosen), Tree->FileCalls);
+        vornell::WriteTextFile(vornell::ArticleHtmlPage(node->Text(), text, Tree->Encoding),
+            FileSystemName(*chosen), Tree->FileCalls);
     }
     ShowModifiedState();
 }
