@@ -33,6 +33,9 @@ struct TTreeNodeRecord
     TFileBuffer* Buffer = nullptr;
 };
 
+// What ExportSubtree writes: one plain text block a node, or an HTML page of nested lists.
+enum class TExportKind { TextLayout = 0, HtmlPage = 1 };
+
 class ILinePrinter;
 class TTreeReader;
 class IHyperlinkHost;
@@ -208,9 +211,9 @@ public:
     // Reads a text file (ReadTextFileText, Ctrl+Z as spaces) into a new last child of parent
     // titled by the file's name, and returns that node. Nothing is added when reading fails.
     TTreeNode* ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent);
-    // Writes node's subtree: kind 0 as plain text blocks, kind 1 as an HTML page of nested
-    // lists, any other kind as an empty file. The file is replaced only once all was written.
-    void ExportSubtree(const std::string& fileName, TTreeNode* node, int kind) const;
+    // Writes node's subtree in the layout of kind; a kind of neither value writes an empty file.
+    // The file is replaced only once all was written.
+    void ExportSubtree(const std::string& fileName, TTreeNode* node, TExportKind kind) const;
     // One node's text block: empty line, title, empty line, the article's lines and an empty
     // line when it has any, empty line.
     void ExportNodeText(TSafeFileWriter& writer, const TTreeNode* node) const;

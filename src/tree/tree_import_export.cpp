@@ -60,16 +60,16 @@ TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* p
     return node;
 }
 
-void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, int kind) const
+void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, TExportKind kind) const
 {
     if (IsBlank(fileName) || !node)
         return;
     TSafeFileWriter writer(fileName, FileCalls);
-    if (kind == 0) {
+    if (kind == TExportKind::TextLayout) {
         TSubtreeWalk walk(node, node);
         for (const TTreeNode* n = node; n; n = walk.Next(n))
             ExportNodeText(writer, n);
-    } else if (kind == 1) {
+    } else if (kind == TExportKind::HtmlPage) {
         writer.Write(HtmlPageHead(node->Text(), Encoding));
         writer.Write(kLineEnd);
         writer.Write("<DL>\r\r\n");

@@ -153,7 +153,7 @@ void TFormMain::MenuFileExportSubtreeAsTextFileClick()
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportTextDir = FileDirectory(*chosen);
         TWaitCursor wait;
-        Tree->ExportSubtree(FileSystemName(*chosen), node, 0);
+        Tree->ExportSubtree(FileSystemName(*chosen), node, vornell::TExportKind::TextLayout);
     }
     ShowModifiedState();
 }
@@ -201,7 +201,7 @@ void TFormMain::MenuExportSubtreeHTMLClick()
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
-        Tree->ExportSubtree(FileSystemName(*chosen), node, 1);
+        Tree->ExportSubtree(FileSystemName(*chosen), node, vornell::TExportKind::HtmlPage);
     }
     ShowModifiedState();
 }

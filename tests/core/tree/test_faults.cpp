@@ -162,8 +162,8 @@ TEST_P(FaultyTarget, EveryWriterFailsWithItsTextAndTouchesNothing)
     const std::vector<TState> before = States();
     const std::pair<const char*, std::function<void()>> writers[] = {
         { "save", [&] { doc.Tree.SaveToFile(target, root); } },
-        { "text export", [&] { doc.Tree.ExportSubtree(target, root, 0); } },
-        { "HTML export", [&] { doc.Tree.ExportSubtree(target, root, 1); } },
+        { "text export", [&] { doc.Tree.ExportSubtree(target, root, TExportKind::TextLayout); } },
+        { "HTML export", [&] { doc.Tree.ExportSubtree(target, root, TExportKind::HtmlPage); } },
     };
     for (const auto& [name, write] : writers) {
         SCOPED_TRACE(name);
@@ -244,9 +244,9 @@ TEST(DeepChain, EveryTraversalCopesWithAMillionLevels)
         EXPECT_EQ(back.Tree.GetArticleText(back.Nodes.Item(kDepth - 1)), "bottom\r\n");
     }
 
-    doc.Tree.ExportSubtree((dir / "chain.text").string(), top, 0);
+    doc.Tree.ExportSubtree((dir / "chain.text").string(), top, TExportKind::TextLayout);
     EXPECT_EQ(fs::file_size(dir / "chain.text"), std::uintmax_t(kDepth) * 9 + 10);
-    doc.Tree.ExportSubtree((dir / "chain.html").string(), top, 1);
+    doc.Tree.ExportSubtree((dir / "chain.html").string(), top, TExportKind::HtmlPage);
     const std::string html = ReadBytes(dir / "chain.html");
     // Six lines a node; the leaf has no list but one article line; head, outer list and tail.
     EXPECT_EQ(std::count(html.begin(), html.end(), '\n'), std::ptrdiff_t(kDepth) * 6 - 1 + 4);

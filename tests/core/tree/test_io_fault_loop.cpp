@@ -51,11 +51,11 @@ const TWriter kWriters[] = {
         } },
     { "subtree as text",
         [](TDoc& doc, const std::string& target) {
-            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), 0);
+            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), TExportKind::TextLayout);
         } },
     { "subtree as HTML",
         [](TDoc& doc, const std::string& target) {
-            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), 1);
+            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), TExportKind::HtmlPage);
         } },
     { "article as text",
         [](TDoc& doc, const std::string& target) {
