@@ -33,6 +33,11 @@ struct TTreeNodeRecord
     TFileBuffer* Buffer = nullptr;
 };
 
+// Where InsertNode puts the new node: directly before the given one or directly after it.
+enum class TInsertPlace { Before, After };
+// Whether a new node's title is opened for in-place editing.
+enum class TTitleEdit { None, Start };
+
 // What ExportSubtree writes: one plain text block a node, or an HTML page of nested lists.
 enum class TExportKind { TextLayout = 0, HtmlPage = 1 };
 
@@ -104,8 +109,12 @@ public:
     std::size_t GetArticleLength(const TTreeNode* node) const;
 
     // Node operations.
-    TTreeNode* AddChildNode(TTreeNode* node, const std::string& title, bool select);
-    TTreeNode* InsertNode(TTreeNode* node, bool before, const std::string& title, bool edit);
+    // With TTitleEdit::Start, node is expanded one level and the new node selected with its
+    // title open for editing; with None, neither the selection nor node's state changes.
+    TTreeNode* AddChildNode(TTreeNode* node, const std::string& title, TTitleEdit edit);
+    // The new node is selected either way.
+    TTreeNode* InsertNode(
+        TTreeNode* node, TInsertPlace place, const std::string& title, TTitleEdit edit);
     void ClearTree();
     void DeleteSubtree(TTreeNode* node);
     void DeleteNode(TTreeNode* node);

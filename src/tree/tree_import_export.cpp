@@ -55,7 +55,7 @@ TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* p
 {
     std::string text = ReadTextFileText(fileName, FileCalls);
     BlankCtrlZ(text);
-    TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), false);
+    TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), TTitleEdit::None);
     StoreArticleText(node, std::move(text));
     return node;
 }

@@ -55,6 +55,7 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+enum class TInsertPlace;
 class ICommandStarter;
 class TRecoveryWriter;
 class TTree;
@@ -497,7 +498,7 @@ private:
     // top-level nodes.
     void DeleteSelectedNode(bool confirm);
     // Insert before or after: a sibling of a node that has a parent, titled "New subject".
-    void InsertSiblingNode(bool before);
+    void InsertSiblingNode(vornell::TInsertPlace place);
     // An in-place edit of a title begins and ends: the single-step moves lose and regain their
     // shortcuts meanwhile.
     void VisualTreeEditing();

@@ -76,7 +76,7 @@ void TFormMain::MenuCloseClick()
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
-        Tree->AddChildNode(nullptr, "<new file>", true);
+        Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::Start);
         ArticleModified = false;
         TreeModified = false;
         VisualTree->viewport()->update();

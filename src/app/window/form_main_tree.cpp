@@ -162,10 +162,10 @@ void TFormMain::PopupTreeAddNodeClick()
     if (ReadOnlyMode)
         return;
     if (Nodes.Count() == 0) {
-        Tree->AddChildNode(nullptr, "<new file>", true);
+        Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::Start);
         TreeModified = true;
     } else if (TTreeNode* selected = Selected()) {
-        Tree->AddChildNode(selected, EncodeTitle(kNewSubject), true);
+        Tree->AddChildNode(selected, EncodeTitle(kNewSubject), vornell::TTitleEdit::Start);
         TreeModified = true;
     } else {
         Dialogs.Beep();
@@ -175,15 +175,15 @@ void TFormMain::PopupTreeAddNodeClick()
 
 void TFormMain::InsertsiblingnodeBeforeClick()
 {
-    InsertSiblingNode(true);
+    InsertSiblingNode(vornell::TInsertPlace::Before);
 }
 
 void TFormMain::InsertsiblingnodeafterClick()
 {
-    InsertSiblingNode(false);
+    InsertSiblingNode(vornell::TInsertPlace::After);
 }
 
-void TFormMain::InsertSiblingNode(bool before)
+void TFormMain::InsertSiblingNode(vornell::TInsertPlace place)
 {
     if (ReadOnlyMode)
         return;
@@ -193,7 +193,7 @@ void TFormMain::InsertSiblingNode(bool before)
     }
     if (TTreeNode* selected = Selected()) {
         if (selected->Parent()) {
-            Tree->InsertNode(selected, before, EncodeTitle(kNewSubject), true);
+            Tree->InsertNode(selected, place, EncodeTitle(kNewSubject), vornell::TTitleEdit::Start);
             TreeModified = true;
         } else {
             Dialogs.Beep();
@@ -554,12 +554,14 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
             TreeModified = true;
             if (modifiers & Qt::ShiftModifier) {
                 try {
-                    Tree->InsertNode(selected, false, EncodeTitle(kNewSubject), false);
+                    Tree->InsertNode(selected, vornell::TInsertPlace::After,
+                        EncodeTitle(kNewSubject), vornell::TTitleEdit::None);
                 } catch (const std::exception& error) {
                     Dialogs.ShowMessage(QStringLiteral("detected: ") + ErrorText(error));
                 }
             } else {
-                Tree->InsertNode(selected, false, EncodeTitle(kNewSubject), true);
+                Tree->InsertNode(selected, vornell::TInsertPlace::After, EncodeTitle(kNewSubject),
+                    vornell::TTitleEdit::Start);
             }
         }
     } else if (editing) {

@@ -213,7 +213,7 @@ TEST(FaultyInput, ReadersFailWithTheirTextAndKeepWhatTheyHad)
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.Path.string());
         TDoc doc;
-        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None);
         const std::string path = input.Path.string();
         EXPECT_EQ(ErrorOf([&] { doc.Tree.LoadFromFile(path, root); }), input.Error);
         EXPECT_EQ(ErrorOf([&] { doc.Tree.ImportCommaSeparated(path, root); }), input.Error);

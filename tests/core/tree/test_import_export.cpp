@@ -44,7 +44,7 @@ TEST_P(CommaSeparatedImport, GivesOneNodePerLine)
     TTempDir dir;
     WriteBytes(dir / "data.csv", GetParam().Bytes);
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
     doc.Tree.ImportCommaSeparated((dir / "data.csv").string(), root);
     EXPECT_EQ(Dump(doc.Tree), "r\n  data\n" + GetParam().Expected);
     EXPECT_TRUE(doc.View.IsExpanded(root->Child(0)));
@@ -72,7 +72,7 @@ TEST(CommaSeparatedImportFile, TitleAndPlace)
     TTempDir dir;
     WriteBytes(dir / "data.backup.csv", "x,y\r\n");
     TDoc doc;
-    doc.Tree.AddChildNode(nullptr, "r", false);
+    doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
     // With no parent the new node goes after the existing top-level nodes.
     doc.Tree.ImportCommaSeparated((dir / "data.backup.csv").string(), nullptr);
     EXPECT_EQ(Dump(doc.Tree), "r\ndata.backup\n  x [y\\r\\n]\n");
@@ -106,7 +106,7 @@ TEST(ImportTitles, FollowTheDocumentsEncoding)
         WriteBytes(dir / c.Name, "a,b\r\n");
         TDoc doc;
         doc.Tree.Encoding = c.Encoding;
-        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
         doc.Tree.ImportCommaSeparated((dir / c.Name).string(), root);
         doc.Tree.ImportTextFileAsNode((dir / c.Name).string(), root);
         EXPECT_EQ(root->Child(0)->Text(), c.Title);
@@ -148,7 +148,7 @@ TEST(TextImport, FilesAsNodes)
     WriteBytes(dir / "README", "");
     WriteBytes(dir / "blank.txt", " \x1a\r\n\t\n");
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
     for (const char* name : { "notes.backup.txt", "README", "blank.txt" })
         doc.Tree.ImportTextFileAsNode((dir / name).string(), root);
     EXPECT_EQ(Dump(doc.Tree), "r\n  notes.backup [one two\\r\\nthree\\r\\n]\n  README\n  blank\n");
@@ -182,8 +182,8 @@ protected:
 
     TTempDir Dir;
     TDoc Doc;
-    TTreeNode* A = Doc.Tree.AddChildNode(nullptr, "A", false);
-    TTreeNode* B = Doc.Tree.AddChildNode(A, "B", false);
+    TTreeNode* A = Doc.Tree.AddChildNode(nullptr, "A", TTitleEdit::None);
+    TTreeNode* B = Doc.Tree.AddChildNode(A, "B", TTitleEdit::None);
 };
 
 TEST_F(SubtreeExport, TextBlocks)
@@ -297,7 +297,7 @@ TEST(TextToHtml, AgreesWithTheSubtreePage)
         SCOPED_TRACE(testing::PrintToString(lines));
         TTempDir dir;
         TDoc doc;
-        TTreeNode* node = doc.Tree.AddChildNode(nullptr, "n", false);
+        TTreeNode* node = doc.Tree.AddChildNode(nullptr, "n", TTitleEdit::None);
         doc.Tree.SetArticle(node, lines);
         doc.Tree.ExportSubtree((dir / "p.html").string(), node, TExportKind::HtmlPage);
         EXPECT_NE(ReadBytes(dir / "p.html")
@@ -309,7 +309,7 @@ TEST(TextToHtml, AgreesWithTheSubtreePage)
 TEST(SubtreeStatistics, CountsTitlesAndStoredArticles)
 {
     TDoc doc;
-    TTreeNode* ab = doc.Tree.AddChildNode(nullptr, "Ab", false);
+    TTreeNode* ab = doc.Tree.AddChildNode(nullptr, "Ab", TTitleEdit::None);
     std::int64_t nodes = -1;
     std::int64_t characters = -1;
     doc.Tree.CountSubtree(ab, nodes, characters);
@@ -323,9 +323,9 @@ TEST(SubtreeStatistics, CountsTitlesAndStoredArticles)
     EXPECT_EQ(characters, 9);
 
     doc.Tree.FreeArticle(ab);
-    doc.Tree.AddChildNode(ab, "one", false);
-    doc.Tree.AddChildNode(ab, "two", false);
-    doc.Tree.AddChildNode(nullptr, "not counted", false);
+    doc.Tree.AddChildNode(ab, "one", TTitleEdit::None);
+    doc.Tree.AddChildNode(ab, "two", TTitleEdit::None);
+    doc.Tree.AddChildNode(nullptr, "not counted", TTitleEdit::None);
     doc.Tree.CountSubtree(ab, nodes, characters);
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(characters, 8);
@@ -340,7 +340,7 @@ TEST(DeepTree, ExportsAndCountsWithoutRecursion)
 {
     constexpr int kDepth = 200'000;
     TDoc doc;
-    TTreeNode* top = doc.Tree.AddChildNode(nullptr, "t", false);
+    TTreeNode* top = doc.Tree.AddChildNode(nullptr, "t", TTitleEdit::None);
     TTreeNode* last = top;
     for (int i = 1; i < kDepth; ++i)
         last = doc.Nodes.AddChild(last, "n");
