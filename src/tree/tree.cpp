@@ -212,9 +212,9 @@ void TTree::DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind)
     }
 }
 
-void TTree::SortChildren(TTreeNode* node, const TTitleLess& less, bool recurse)
+void TTree::SortChildren(TTreeNode* node, const TTitleLess& less, TSortDepth depth)
 {
-    Nodes.SortChildren(node, less, recurse);
+    Nodes.SortChildren(node, less, depth);
 }
 
 std::string TTree::GetNodePath(const TTreeNode* node) const

@@ -147,9 +147,9 @@ public:
     void DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind);
 
     // Orders node's children (the top-level nodes for none) by their titles; all levels below
-    // too when recursing. Equal titles keep their order.
+    // too for AllLevels. Equal titles keep their order.
     using TTitleLess = std::function<bool(const TTreeNode&, const TTreeNode&)>;
-    void SortChildren(TTreeNode* node, const TTitleLess& less, bool recurse);
+    void SortChildren(TTreeNode* node, const TTitleLess& less, TSortDepth depth);
 
     // Node paths: steps separated by "/", each lowered and trimmed. An empty step stays at the
     // same node; from no node only the first top-level node is considered.

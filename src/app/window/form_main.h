@@ -584,7 +584,8 @@ private:
     // The selected node for the bulk moves, after their refusals; none when refused.
     vornell::TTreeNode* BulkMoveNode();
     void SetSelectedTitle(const QString& title);
-    void SortSelected(bool allLevels);
+    // All levels: the whole tree; one level: the selected node's children.
+    void SortSelected(vornell::TSortDepth depth);
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();

@@ -461,22 +461,20 @@ void TFormMain::VisualTreeMouseUp()
 
 // Sorting, expanding and collapsing
 
-void TFormMain::SortSelected(bool allLevels)
+void TFormMain::SortSelected(vornell::TSortDepth depth)
 {
     TTitleOrder order(DocumentCodec);
+    const bool allLevels = depth == vornell::TSortDepth::AllLevels;
     TBusyScope busy(*this,
         allLevels ? QStringLiteral("Sorting all nodes")
                   : QStringLiteral("Sorting one level of subtree"));
-    if (allLevels)
-        Tree->SortChildren(nullptr, order.Less(), true);
-    else
-        Tree->SortChildren(Selected(), order.Less(), false);
+    Tree->SortChildren(allLevels ? nullptr : Selected(), order.Less(), depth);
 }
 
 void TFormMain::MenuSortSubtreeAlphabeticallyClick()
 {
     if (!ReadOnlyMode && Selected()) {
-        SortSelected(false);
+        SortSelected(vornell::TSortDepth::OneLevel);
         TreeModified = true;
     }
     ShowModifiedState();
@@ -493,7 +491,7 @@ void TFormMain::MenuSortTotalTreeClick()
         && Dialogs.Confirm(QStringLiteral("Are you sure you want to sort the total tree?"),
                TDialogButtons::YesCancel, TDialogIcon::Question)
             == TDialogAnswer::Yes) {
-        SortSelected(true);
+        SortSelected(vornell::TSortDepth::AllLevels);
         TreeModified = true;
     }
     ShowModifiedState();

@@ -262,7 +262,8 @@ TEST(DeepChain, EveryTraversalCopesWithAMillionLevels)
     EXPECT_EQ(doc.Tree.FindNodeByPath(nullptr, path), deepest);
 
     doc.Nodes.SortChildren(
-        nullptr, [](const TTreeNode& a, const TTreeNode& b) { return a.Text() < b.Text(); }, true);
+        nullptr, [](const TTreeNode& a, const TTreeNode& b) { return a.Text() < b.Text(); },
+        TSortDepth::AllLevels);
     doc.Tree.Encoding = TTextEncoding::Windows1252;
     doc.Tree.ConvertToUtf8();
     EXPECT_EQ(doc.Nodes.Item(kDepth - 1), deepest);

@@ -213,7 +213,8 @@ TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
     doc.Nodes.MoveTo(a, root, naAddChild);
     doc.Nodes.SetText(a, "A");
     doc.Nodes.SortChildren(
-        root, [](const TTreeNode& x, const TTreeNode& y) { return x.Text() < y.Text(); }, false);
+        root, [](const TTreeNode& x, const TTreeNode& y) { return x.Text() < y.Text(); },
+        TSortDepth::OneLevel);
     doc.Nodes.BeginUpdate();
     doc.Nodes.BeginUpdate();
     doc.Nodes.AddChild(root, "c");
