@@ -63,6 +63,9 @@ struct TRecoveryCopy;
 struct TRecoverySnapshot;
 } // namespace vornell
 
+// Whether a deletion of the selected node asks the user first; asking, it spares top-level nodes.
+enum class TDeleteConfirm { Ask, Unasked };
+
 // The main window: the tree pane, the article pane and everything the window owns.
 class TFormMain : public QMainWindow
 {
@@ -494,9 +497,8 @@ private:
     void TransformLines(vornell::TLineTransform transform);
 
     // Tree editing (form_main_tree.cpp)
-    // The deletion shared by the menu, the toolbar and the keys; confirm asks first and spares
-    // top-level nodes.
-    void DeleteSelectedNode(bool confirm);
+    // The deletion shared by the menu, the toolbar and the keys.
+    void DeleteSelectedNode(TDeleteConfirm confirm);
     // Insert before or after: a sibling of a node that has a parent, titled "New subject".
     void InsertSiblingNode(vornell::TInsertPlace place);
     // An in-place edit of a title begins and ends: the single-step moves lose and regain their

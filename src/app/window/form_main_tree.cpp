@@ -204,16 +204,16 @@ void TFormMain::InsertSiblingNode(vornell::TInsertPlace place)
 
 void TFormMain::PopupDeleteNodeClick()
 {
-    DeleteSelectedNode(true);
+    DeleteSelectedNode(TDeleteConfirm::Ask);
     ShowModifiedState();
 }
 
-void TFormMain::DeleteSelectedNode(bool confirm)
+void TFormMain::DeleteSelectedNode(TDeleteConfirm confirm)
 {
     TTreeNode* selected = Selected();
     if (ReadOnlyMode || !selected || ViewState().IsEditing())
         return;
-    if (confirm) {
+    if (confirm == TDeleteConfirm::Ask) {
         if (!selected->Parent()) {
             Dialogs.Beep();
             VisualTree->setFocus();
@@ -595,10 +595,10 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
             InsertsiblingnodeBeforeClick();
             break;
         case TTreeKeyAction::Delete:
-            DeleteSelectedNode(true);
+            DeleteSelectedNode(TDeleteConfirm::Ask);
             break;
         case TTreeKeyAction::DeleteUnasked:
-            DeleteSelectedNode(false);
+            DeleteSelectedNode(TDeleteConfirm::Unasked);
             break;
         case TTreeKeyAction::ContextMenu: {
             const QPoint at = selected ? VisualTree->visualRect(Model().IndexOf(selected)).topLeft()

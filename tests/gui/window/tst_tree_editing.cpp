@@ -726,7 +726,7 @@ private slots:
         window.ViewState().Select(c);
         window.Moveallchildrenonelevelup1Click();
         window.ViewState().Select(Node("notes/c1"));
-        window.DeleteSelectedNode(false);
+        window.DeleteSelectedNode(TDeleteConfirm::Unasked);
         window.InsertsiblingnodeafterClick();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2,b),c,New subject)"));
