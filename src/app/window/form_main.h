@@ -632,7 +632,8 @@ private:
     bool AllowTabs() const;
     QString CleanPastedTextWarned(const QString& text);
     void InsertIntoArticle(const QString& text);
-    void ChangeSelectionCase(bool upper);
+    // convert: UpperAsciiText or LowerAsciiText.
+    void ChangeSelectionCase(QString (*convert)(const QString&));
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
     // Open and Reopen: the file being left goes to the recent files, the file opened comes off.

@@ -11,13 +11,19 @@ using vornell::TTreeNode;
 
 namespace {
 
-// Where a dialog opens: the remembered directory, else the open file's with a trailing slash.
-QString StartDirectory(const QString& remembered, const QString& currentFile, bool slash = true)
+// How the open file's directory is proposed: with a trailing slash, or as it is.
+enum class TDirectoryEnd { Slash, AsIs };
+
+// Where a dialog opens: the remembered directory, else the open file's.
+QString StartDirectory(
+    const QString& remembered, const QString& currentFile, TDirectoryEnd end = TDirectoryEnd::Slash)
 {
     if (!remembered.isEmpty() || currentFile.isEmpty())
         return remembered;
     const QString dir = FileDirectory(currentFile);
-    return slash && !dir.endsWith(QLatin1Char('/')) ? dir + QLatin1Char('/') : dir;
+    if (end == TDirectoryEnd::Slash && !dir.endsWith(QLatin1Char('/')))
+        return dir + QLatin1Char('/');
+    return dir;
 }
 
 // The save dialog of an export, proposing the node's title with the export's ending.
@@ -126,7 +132,7 @@ void TFormMain::MenuFileExportArticleAsTextFileClick()
     StorePendingArticle();
     const TFileDialogRequest request = ExportRequest(QStringLiteral("Export article to text file"),
         QStringLiteral("text files|*.txt"), QStringLiteral("txt"),
-        StartDirectory(LastExportTextDir, CurrentFileName, false),
+        StartDirectory(LastExportTextDir, CurrentFileName, TDirectoryEnd::AsIs),
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".txt"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportTextDir = FileDirectory(*chosen);
@@ -167,7 +173,7 @@ void TFormMain::AsHTMLfile1Click()
     StorePendingArticle();
     const TFileDialogRequest request = ExportRequest(QStringLiteral("Export article to HTML"),
         QStringLiteral("html|*.html|htm|*.htm"), QStringLiteral("html"),
-        StartDirectory(LastExportHtmlDir, CurrentFileName, false),
+        StartDirectory(LastExportHtmlDir, CurrentFileName, TDirectoryEnd::AsIs),
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
@@ -197,7 +203,7 @@ void TFormMain::MenuExportSubtreeHTMLClick()
     StorePendingArticle();
     const TFileDialogRequest request = ExportRequest(QStringLiteral("Export subtree to HTML"),
         QStringLiteral("html|*.html|htm|*.htm"), QStringLiteral("html"),
-        StartDirectory(LastExportHtmlDir, CurrentFileName, false),
+        StartDirectory(LastExportHtmlDir, CurrentFileName, TDirectoryEnd::AsIs),
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
