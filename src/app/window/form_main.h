@@ -563,7 +563,8 @@ private:
     QToolBar* BuildToolbar(const vornell::TToolbarEntry& layout);
     void Register(const vornell::TMenuEntry& entry, QAction* action);
     void AddToRadioGroup(int group, QAction* action);
-    // Runs command under the error guard; nothing when it has no handler yet.
+    // Runs command under the error guard; nothing for a command bound to no member, nor once the
+    // close has detached the handlers.
     void RunHandler(const vornell::TCommand& command, QAction* sender);
     // Runs what item runs; sender is the item or, for an Edit menu copy, its source.
     void RunItem(QAction* item, QAction* sender);
