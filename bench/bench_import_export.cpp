@@ -53,9 +53,9 @@ int main(int argc, char** argv)
     std::vector<double> exportText, exportHtml, count, importCsv;
     for (int round = 0; round < rounds; ++round) {
         const auto t0 = TClock::now();
-        tree.ExportSubtree(text, nodes.GetFirstNode(), 0);
+        tree.ExportSubtree(text, nodes.GetFirstNode(), vornell::TExportKind::TextLayout);
         const auto t1 = TClock::now();
-        tree.ExportSubtree(html, nodes.GetFirstNode(), 1);
+        tree.ExportSubtree(html, nodes.GetFirstNode(), vornell::TExportKind::HtmlPage);
         const auto t2 = TClock::now();
         std::int64_t n = 0;
         std::int64_t characters = 0;

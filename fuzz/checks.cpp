@@ -398,7 +398,7 @@ void CheckHtml(std::string_view bytes)
     Load(doc.Tree, path, nullptr);
     TTreeNode* root = doc.Nodes.GetFirstNode();
     const std::string html = ScratchDir() + "/out/doc.html";
-    doc.Tree.ExportSubtree(html, root, 1);
+    doc.Tree.ExportSubtree(html, root, TExportKind::HtmlPage);
     std::string expected = HtmlPageHead(root->Text(), doc.Tree.Encoding);
     expected += "\r\n";
     AppendCrLf(expected, "<DL>\r");
@@ -408,7 +408,7 @@ void CheckHtml(std::string_view bytes)
     Require(ReadOutput(html) == expected, "the HTML page differs from its template");
 
     const std::string text = ScratchDir() + "/out/doc.text";
-    doc.Tree.ExportSubtree(text, root, 0);
+    doc.Tree.ExportSubtree(text, root, TExportKind::TextLayout);
     expected.clear();
     for (TTreeNode* n = root; n; n = n->GetNextWithin(root)) {
         TStringList lines;

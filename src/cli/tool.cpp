@@ -206,7 +206,8 @@ void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out
     const auto& args = line.Args;
     TTreeNode* node = doc.NodeAt(line.NodePath);
     if (line.Command == "export-text" || line.Command == "export-html") {
-        doc.Tree.ExportSubtree(args[1], node, line.Command == "export-text" ? 0 : 1);
+        doc.Tree.ExportSubtree(args[1], node,
+            line.Command == "export-text" ? TExportKind::TextLayout : TExportKind::HtmlPage);
     } else if (line.Command == "import-csv") {
         doc.Tree.ImportCommaSeparated(args[1], node);
         doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());

@@ -53,10 +53,10 @@ std::size_t TTree::GetArticleLength(const TTreeNode* node) const
     return GetArticleText(node).size();
 }
 
-TTreeNode* TTree::AddChildNode(TTreeNode* node, const std::string& title, bool select)
+TTreeNode* TTree::AddChildNode(TTreeNode* node, const std::string& title, TTitleEdit edit)
 {
     TTreeNode* child = Nodes.AddChild(node, title);
-    if (select) {
+    if (edit == TTitleEdit::Start) {
         if (node)
             ViewState.Expand(node, false);
         ViewState.Select(child);
@@ -65,19 +65,20 @@ TTreeNode* TTree::AddChildNode(TTreeNode* node, const std::string& title, bool s
     return child;
 }
 
-TTreeNode* TTree::InsertNode(TTreeNode* node, bool before, const std::string& title, bool edit)
+TTreeNode* TTree::InsertNode(
+    TTreeNode* node, TInsertPlace place, const std::string& title, TTitleEdit edit)
 {
     TTreeNode* created;
     if (node) {
         created = Nodes.Insert(node, title);
         ViewState.ProcessPendingEvents();
-        if (!before)
+        if (place == TInsertPlace::After)
             Nodes.MoveTo(node, created, naInsert);
     } else {
         created = Nodes.AddChild(nullptr, title);
     }
     ViewState.Select(created);
-    if (edit)
+    if (edit == TTitleEdit::Start)
         ViewState.StartTitleEdit(created);
     return created;
 }
@@ -211,9 +212,9 @@ void TTree::DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind)
     }
 }
 
-void TTree::SortChildren(TTreeNode* node, const TTitleLess& less, bool recurse)
+void TTree::SortChildren(TTreeNode* node, const TTitleLess& less, TSortDepth depth)
 {
-    Nodes.SortChildren(node, less, recurse);
+    Nodes.SortChildren(node, less, depth);
 }
 
 std::string TTree::GetNodePath(const TTreeNode* node) const

@@ -33,6 +33,14 @@ struct TTreeNodeRecord
     TFileBuffer* Buffer = nullptr;
 };
 
+// Where InsertNode puts the new node: directly before the given one or directly after it.
+enum class TInsertPlace { Before, After };
+// Whether a new node's title is opened for in-place editing.
+enum class TTitleEdit { None, Start };
+
+// What ExportSubtree writes: one plain text block a node, or an HTML page of nested lists.
+enum class TExportKind { TextLayout = 0, HtmlPage = 1 };
+
 class ILinePrinter;
 class TTreeReader;
 class IHyperlinkHost;
@@ -101,8 +109,12 @@ public:
     std::size_t GetArticleLength(const TTreeNode* node) const;
 
     // Node operations.
-    TTreeNode* AddChildNode(TTreeNode* node, const std::string& title, bool select);
-    TTreeNode* InsertNode(TTreeNode* node, bool before, const std::string& title, bool edit);
+    // With TTitleEdit::Start, node is expanded one level and the new node selected with its
+    // title open for editing; with None, neither the selection nor node's state changes.
+    TTreeNode* AddChildNode(TTreeNode* node, const std::string& title, TTitleEdit edit);
+    // The new node is selected either way.
+    TTreeNode* InsertNode(
+        TTreeNode* node, TInsertPlace place, const std::string& title, TTitleEdit edit);
     void ClearTree();
     void DeleteSubtree(TTreeNode* node);
     void DeleteNode(TTreeNode* node);
@@ -135,9 +147,9 @@ public:
     void DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind);
 
     // Orders node's children (the top-level nodes for none) by their titles; all levels below
-    // too when recursing. Equal titles keep their order.
+    // too for AllLevels. Equal titles keep their order.
     using TTitleLess = std::function<bool(const TTreeNode&, const TTreeNode&)>;
-    void SortChildren(TTreeNode* node, const TTitleLess& less, bool recurse);
+    void SortChildren(TTreeNode* node, const TTitleLess& less, TSortDepth depth);
 
     // Node paths: steps separated by "/", each lowered and trimmed. An empty step stays at the
     // same node; from no node only the first top-level node is considered.
@@ -208,9 +220,9 @@ public:
     // Reads a text file (ReadTextFileText, Ctrl+Z as spaces) into a new last child of parent
     // titled by the file's name, and returns that node. Nothing is added when reading fails.
     TTreeNode* ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent);
-    // Writes node's subtree: kind 0 as plain text blocks, kind 1 as an HTML page of nested
-    // lists, any other kind as an empty file. The file is replaced only once all was written.
-    void ExportSubtree(const std::string& fileName, TTreeNode* node, int kind) const;
+    // Writes node's subtree in the layout of kind; a kind of neither value writes an empty file.
+    // The file is replaced only once all was written.
+    void ExportSubtree(const std::string& fileName, TTreeNode* node, TExportKind kind) const;
     // One node's text block: empty line, title, empty line, the article's lines and an empty
     // line when it has any, empty line.
     void ExportNodeText(TSafeFileWriter& writer, const TTreeNode* node) const;
@@ -241,6 +253,11 @@ private:
     TTreeNodes& Nodes;
     ITreeViewState& ViewState;
 };
+
+// The HTML page of one article: the page head titled title, the text as TextToHtml gives it and
+// the page tail, each after the other with a CR between them. text: the article with CR LF
+// between its lines.
+std::string ArticleHtmlPage(std::string_view title, std::string_view text, TTextEncoding encoding);
 
 // The text Subtree Statistics shows for a node of that title; "\r" between its three lines.
 std::string SubtreeStatisticsText(

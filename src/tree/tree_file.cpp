@@ -32,23 +32,6 @@ bool ScanToRecord(TTreeReader& reader)
     return false;
 }
 
-// Ends the container's update also when reading fails half-way.
-class TUpdateScope
-{
-public:
-    explicit TUpdateScope(TTreeNodes& nodes)
-        : Nodes(nodes)
-    {
-        Nodes.BeginUpdate();
-    }
-    ~TUpdateScope() { Nodes.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TTreeNodes& Nodes;
-};
-
 } // namespace
 
 void TTree::ReadNodeRecord(TTreeReader& reader, TTreeNodeRecord& record) const
@@ -138,7 +121,7 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
         Nodes.SetText(top, TitleFromFileName(fileName, Encoding));
     };
     try {
-        TUpdateScope update(Nodes);
+        TNodesUpdate update(Nodes);
         TTreeNodeRecord record;
         ScanToRecord(reader);
         ReadNodeRecord(reader, record);

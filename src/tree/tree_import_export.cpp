@@ -11,23 +11,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Ends the container's update also when reading fails half-way.
-class TImportUpdate
-{
-public:
-    explicit TImportUpdate(TTreeNodes& nodes)
-        : Nodes(nodes)
-    {
-        Nodes.BeginUpdate();
-    }
-    ~TImportUpdate() { Nodes.EndUpdate(); }
-    TImportUpdate(const TImportUpdate&) = delete;
-    TImportUpdate& operator=(const TImportUpdate&) = delete;
-
-private:
-    TTreeNodes& Nodes;
-};
-
 void WriteHtmlItemHead(TSafeFileWriter& writer, std::string& scratch, const TTreeNode* node)
 {
     scratch = "<DT><h3>";
@@ -45,7 +28,7 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
     TTreeReader reader(fileName, FileCalls);
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
     {
-        TImportUpdate update(Nodes);
+        TNodesUpdate update(Nodes);
         std::vector<std::string_view> fields;
         while (!reader.Eof()) {
             reader.ReleaseLines();
@@ -72,21 +55,21 @@ TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* p
 {
     std::string text = ReadTextFileText(fileName, FileCalls);
     BlankCtrlZ(text);
-    TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), false);
+    TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), TTitleEdit::None);
     StoreArticleText(node, std::move(text));
     return node;
 }
 
-void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, int kind) const
+void TTree::ExportSubtree(const std::string& fileName, TTreeNode* node, TExportKind kind) const
 {
     if (IsBlank(fileName) || !node)
         return;
     TSafeFileWriter writer(fileName, FileCalls);
-    if (kind == 0) {
+    if (kind == TExportKind::TextLayout) {
         TSubtreeWalk walk(node, node);
         for (const TTreeNode* n = node; n; n = walk.Next(n))
             ExportNodeText(writer, n);
-    } else if (kind == 1) {
+    } else if (kind == TExportKind::HtmlPage) {
         writer.Write(HtmlPageHead(node->Text(), Encoding));
         writer.Write(kLineEnd);
         writer.Write("<DL>\r\r\n");
@@ -158,6 +141,12 @@ void TTree::ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const
             writer.Write("  </DD>\r\r\n");
         }
     }
+}
+
+std::string ArticleHtmlPage(std::string_view title, std::string_view text, TTextEncoding encoding)
+{
+    return HtmlPageHead(title, encoding) + '\r' + TextToHtml(text) + '\r'
+        + std::string(kHtmlPageTail);
 }
 
 void TTree::CountSubtree(const TTreeNode* node, std::int64_t& nodes, std::int64_t& characters) const

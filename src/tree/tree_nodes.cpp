@@ -356,8 +356,9 @@ TNodeStorage TTreeNodes::TakeData(TTreeNode* node)
 }
 
 void TTreeNodes::SortChildren(TTreeNode* parent,
-    const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse)
+    const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, TSortDepth depth)
 {
+    const bool recurse = depth == TSortDepth::AllLevels;
     const std::vector<TTreeNode*> concerned
         = recurse ? std::vector<TTreeNode*>() : std::vector<TTreeNode*> { parent };
     AsLayoutChange(concerned, [&] {

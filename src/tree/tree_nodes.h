@@ -86,6 +86,9 @@ private:
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 
+// What a sort orders: one node's children, or every level below it too.
+enum class TSortDepth { OneLevel, AllLevels };
+
 // What a view over the container needs to hear. Every structural and title change is announced
 // before and after it happens; inside BeginUpdate/EndUpdate the container announces one reset
 // instead (BeginReset before the first change, EndReset at the outermost EndUpdate or when the
@@ -154,12 +157,12 @@ public:
     void ConvertTitles(const std::function<std::string(const std::string&)>& convert);
     void SetData(TTreeNode* node, TNodeStorage storage);
     TNodeStorage TakeData(TTreeNode* node);
-    // Stable sort of the children of parent (top-level nodes with no parent); recursing sorts
-    // every level below too. One layout change: of parent's children alone when not recursing.
+    // Stable sort of the children of parent (top-level nodes with no parent), and of every level
+    // below too for AllLevels. One layout change: of parent's children alone for OneLevel.
     // less sees the siblings of one list only, list after list, and while it runs each node's
     // Index() is still its place before the sort, so that it can keep data by it.
     void SortChildren(TTreeNode* parent,
-        const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, bool recurse);
+        const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, TSortDepth depth);
 
     std::size_t Count() const { return NodeCount; }
     std::size_t TopCount() const { return TopNodes.size(); }
@@ -195,6 +198,23 @@ private:
     ITreeNodesObserver* Observer = nullptr;
     int UpdateCount = 0;
     bool ResetOpen = false;
+};
+
+// A BeginUpdate for the life of a scope: the update ends also when the change fails half-way.
+class TNodesUpdate
+{
+public:
+    explicit TNodesUpdate(TTreeNodes& nodes)
+        : Nodes(nodes)
+    {
+        Nodes.BeginUpdate();
+    }
+    ~TNodesUpdate() { Nodes.EndUpdate(); }
+    TNodesUpdate(const TNodesUpdate&) = delete;
+    TNodesUpdate& operator=(const TNodesUpdate&) = delete;
+
+private:
+    TTreeNodes& Nodes;
 };
 
 } // namespace vornell

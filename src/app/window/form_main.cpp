@@ -7,6 +7,7 @@
 #include "app/treeview/qt_view_state.h"
 #include "app/treeview/tree_model.h"
 #include "app/treeview/visual_tree.h"
+#include "app/window/busy_scope.h"
 #include "settings/qx_registry.h"
 #include "settings/registry_string_list.h"
 #include "shell/program_statistics.h"
@@ -316,9 +317,7 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
         }
     };
     {
-        TWaitCursor wait;
-        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-        ShowStatus(QStringLiteral("Loading file"), QString());
+        TBusyScope busy(*this, QStringLiteral("Loading file"));
         if (FileExists(name)) {
             // The full path, as the caption shows it; "LastFile" then stays valid when the program
             // is started from another folder.

@@ -55,12 +55,16 @@ class TTreeViewState;
 class TVornellTray;
 
 namespace vornell {
+enum class TInsertPlace;
 class ICommandStarter;
 class TRecoveryWriter;
 class TTree;
 struct TRecoveryCopy;
 struct TRecoverySnapshot;
 } // namespace vornell
+
+// Whether a deletion of the selected node asks the user first; asking, it spares top-level nodes.
+enum class TDeleteConfirm { Ask, Unasked };
 
 // The main window: the tree pane, the article pane and everything the window owns.
 class TFormMain : public QMainWindow
@@ -454,6 +458,8 @@ private:
     // The refresh tick: brings toolbars, panes, buttons and the editor into line with the items.
     void TimerUITimer();
     void ShowStatus(const QString& message, const QString& detail);
+    // The wait cursor and a status text for a long command (busy_scope.h).
+    class TBusyScope;
     // The status text alone, for steps that must not let events run.
     void SetStatusText(const QString& message, const QString& detail);
     void ShowModifiedState();
@@ -491,11 +497,10 @@ private:
     void TransformLines(vornell::TLineTransform transform);
 
     // Tree editing (form_main_tree.cpp)
-    // The deletion shared by the menu, the toolbar and the keys; confirm asks first and spares
-    // top-level nodes.
-    void DeleteSelectedNode(bool confirm);
+    // The deletion shared by the menu, the toolbar and the keys.
+    void DeleteSelectedNode(TDeleteConfirm confirm);
     // Insert before or after: a sibling of a node that has a parent, titled "New subject".
-    void InsertSiblingNode(bool before);
+    void InsertSiblingNode(vornell::TInsertPlace place);
     // An in-place edit of a title begins and ends: the single-step moves lose and regain their
     // shortcuts meanwhile.
     void VisualTreeEditing();
@@ -558,7 +563,8 @@ private:
     QToolBar* BuildToolbar(const vornell::TToolbarEntry& layout);
     void Register(const vornell::TMenuEntry& entry, QAction* action);
     void AddToRadioGroup(int group, QAction* action);
-    // Runs command under the error guard; nothing when it has no handler yet.
+    // Runs command under the error guard; nothing for a command bound to no member, nor once the
+    // close has detached the handlers.
     void RunHandler(const vornell::TCommand& command, QAction* sender);
     // Runs what item runs; sender is the item or, for an Edit menu copy, its source.
     void RunItem(QAction* item, QAction* sender);
@@ -581,7 +587,8 @@ private:
     // The selected node for the bulk moves, after their refusals; none when refused.
     vornell::TTreeNode* BulkMoveNode();
     void SetSelectedTitle(const QString& title);
-    void SortSelected(bool allLevels);
+    // All levels: the whole tree; one level: the selected node's children.
+    void SortSelected(vornell::TSortDepth depth);
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
     void SetUpViewControls();
@@ -605,6 +612,11 @@ private:
     void StoreEditorText(vornell::TTreeNode* node);
     void ShowArticleOf(vornell::TTreeNode* node);
     vornell::TTreeNode* Selected() const;
+    // The selected node for a command that needs one; with none, a beep and the refusal shown,
+    // and none answered.
+    vornell::TTreeNode* RequireSelected(const QString& refusal);
+    vornell::TTreeNode* RequireSelectedNode();
+    vornell::TTreeNode* RequireSelectedSubtree();
     // Title bytes for text, in the document's encoding.
     std::string EncodeTitle(const QString& title);
     void NoteConversion(bool converted);
@@ -621,7 +633,8 @@ private:
     bool AllowTabs() const;
     QString CleanPastedTextWarned(const QString& text);
     void InsertIntoArticle(const QString& text);
-    void ChangeSelectionCase(bool upper);
+    // convert: UpperAsciiText or LowerAsciiText.
+    void ChangeSelectionCase(QString (*convert)(const QString&));
     void RememberFormatUndo();
     void OpenStartupFile(const QString& path);
     // Open and Reopen: the file being left goes to the recent files, the file opened comes off.

@@ -151,6 +151,26 @@ TTreeNode* TFormMain::Selected() const
     return TreeViewState->Selected();
 }
 
+TTreeNode* TFormMain::RequireSelected(const QString& refusal)
+{
+    TTreeNode* selected = Selected();
+    if (!selected) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(refusal);
+    }
+    return selected;
+}
+
+TTreeNode* TFormMain::RequireSelectedNode()
+{
+    return RequireSelected(QStringLiteral("No node is selected"));
+}
+
+TTreeNode* TFormMain::RequireSelectedSubtree()
+{
+    return RequireSelected(QStringLiteral("No subtree is selected"));
+}
+
 void TFormMain::MarkArticleModified()
 {
     ArticleModified = true;
@@ -546,25 +566,25 @@ void TFormMain::PopupUndoFormatClick()
     MarkArticleModified();
 }
 
-void TFormMain::ChangeSelectionCase(bool upper)
+void TFormMain::ChangeSelectionCase(QString (*convert)(const QString&))
 {
     const QString selected = Article->SelectedText();
     if (IsBlankText(selected))
         return;
     RememberFormatUndo();
-    Article->InsertText(upper ? UpperAsciiText(selected) : LowerAsciiText(selected));
+    Article->InsertText(convert(selected));
     MarkArticleModified();
     ShowModifiedState();
 }
 
 void TFormMain::ToUpperCase1Click()
 {
-    ChangeSelectionCase(true);
+    ChangeSelectionCase(UpperAsciiText);
 }
 
 void TFormMain::ToLowerCase1Click()
 {
-    ChangeSelectionCase(false);
+    ChangeSelectionCase(LowerAsciiText);
 }
 
 void TFormMain::PopupMenuAutomaticPasteClick()

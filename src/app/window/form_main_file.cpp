@@ -4,6 +4,7 @@
 #include "app/text/path_names.h"
 #include "app/treeview/qt_view_state.h"
 #include "app/treeview/visual_tree.h"
+#include "app/window/busy_scope.h"
 #include "tree/tree.h"
 #include "util/errors.h"
 
@@ -63,9 +64,7 @@ bool TFormMain::QuerySaveChanges(const QString& question)
 void TFormMain::MenuCloseClick()
 {
     if (QuerySaveChanges(QStringLiteral("Save the current file\rbefore closing it?"))) {
-        TWaitCursor wait;
-        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-        ShowStatus(QStringLiteral("Closing"), QString());
+        TBusyScope busy(*this, QStringLiteral("Closing"));
         DiscardRecoveryCopy();
         ArticleNode = nullptr;
         TabsArticles->setTabText(0, QString());
@@ -77,7 +76,7 @@ void TFormMain::MenuCloseClick()
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
-        Tree->AddChildNode(nullptr, "<new file>", true);
+        Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::Start);
         ArticleModified = false;
         TreeModified = false;
         VisualTree->viewport()->update();
@@ -126,9 +125,7 @@ void TFormMain::RebuildReopenMenu()
 
 void TFormMain::ReplaceDocument(const QString& path)
 {
-    TWaitCursor wait;
-    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-    ShowStatus(QStringLiteral("Loading file"), QString());
+    TBusyScope busy(*this, QStringLiteral("Loading file"));
     TUpdatesHeld treeHeld(VisualTree);
     TUpdatesHeld editorHeld(Article);
     Article->clear();
@@ -154,9 +151,7 @@ void TFormMain::MenuSaveClick()
         Dialogs.Beep();
         Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
     } else {
-        TWaitCursor wait;
-        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-        ShowStatus(QStringLiteral("Saving file"), QString());
+        TBusyScope busy(*this, QStringLiteral("Saving file"));
         StorePendingArticle();
         Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
         TreeModified = false;
@@ -175,9 +170,7 @@ bool TFormMain::SaveFileAs()
         return false;
     }
     {
-        TWaitCursor wait;
-        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-        ShowStatus(QStringLiteral("Saving file"), QString());
+        TBusyScope busy(*this, QStringLiteral("Saving file"));
         StorePendingArticle();
         // Otherwise the dialog proposes what it proposed last.
         if (!CurrentFileName.isEmpty()) {
@@ -230,9 +223,7 @@ void TFormMain::MenuBackupToClick()
         Dialogs.ShowMessage(QStringLiteral("There is nothing to backup"));
         return;
     }
-    TWaitCursor wait;
-    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-    ShowStatus(QStringLiteral("Backing up file"), QString());
+    TBusyScope busy(*this, QStringLiteral("Backing up file"));
     // Backup writes the document as stored: edits still in the editor are not in it.
     const std::string name = vornell::ExtractFileName(FileSystemName(CurrentFileName));
     const std::string directory = vornell::AddTrailingBackslash(FileSystemName(BackupDir));
@@ -254,19 +245,13 @@ void TFormMain::MenuBackupToClick()
 
 void TFormMain::MenuFileImportTreeClick()
 {
-    vornell::TTreeNode* selected = Selected();
-    if (!selected) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("No node is selected"));
-    } else {
+    if (vornell::TTreeNode* selected = RequireSelectedNode()) {
         TreeOpenDialog.Directory
             = LastImportTreeDir.isEmpty() ? FileDirectory(CurrentFileName) : LastImportTreeDir;
         TreeOpenDialog.Title = QStringLiteral("Import tree");
         if (const std::optional<QString> chosen = Dialogs.OpenFileName(TreeOpenDialog)) {
             LastImportTreeDir = FileDirectory(*chosen);
-            TWaitCursor wait;
-            TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-            ShowStatus(QStringLiteral("Importing tree"), QString());
+            TBusyScope busy(*this, QStringLiteral("Importing tree"));
             TUpdatesHeld treeHeld(VisualTree);
             // What was read before a failure stays in the document, which is then changed.
             TFinally modified([this] { TreeModified = true; });
@@ -278,11 +263,7 @@ void TFormMain::MenuFileImportTreeClick()
 
 void TFormMain::MenuFileExportSubtreeAsVornellFileClick()
 {
-    vornell::TTreeNode* selected = Selected();
-    if (!selected) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("No subtree is selected"));
-    } else {
+    if (vornell::TTreeNode* selected = RequireSelectedSubtree()) {
         StorePendingArticle();
         TreeSaveDialog.Directory
             = LastExportTreeDir.isEmpty() ? FileDirectory(CurrentFileName) : LastExportTreeDir;

@@ -3,39 +3,28 @@
 #include "app/platform/command_scope.h"
 #include "app/text/path_names.h"
 #include "app/treeview/qt_view_state.h"
+#include "app/window/busy_scope.h"
 #include "tree/text_files.h"
 #include "tree/tree.h"
-#include "util/html.h"
 
 using vornell::TTreeNode;
 
 namespace {
 
-// Where a dialog opens: the remembered directory, else the open file's with a trailing slash.
-QString StartDirectory(const QString& remembered, const QString& currentFile, bool slash = true)
+// How the open file's directory is proposed: with a trailing slash, or as it is.
+enum class TDirectoryEnd { Slash, AsIs };
+
+// Where a dialog opens: the remembered directory, else the open file's.
+QString StartDirectory(
+    const QString& remembered, const QString& currentFile, TDirectoryEnd end = TDirectoryEnd::Slash)
 {
     if (!remembered.isEmpty() || currentFile.isEmpty())
         return remembered;
     const QString dir = FileDirectory(currentFile);
-    return slash && !dir.endsWith(QLatin1Char('/')) ? dir + QLatin1Char('/') : dir;
+    if (end == TDirectoryEnd::Slash && !dir.endsWith(QLatin1Char('/')))
+        return dir + QLatin1Char('/');
+    return dir;
 }
-
-// Ends the container's update also when the command fails half-way.
-class TNodesUpdate
-{
-public:
-    explicit TNodesUpdate(vornell::TTreeNodes& nodes)
-        : Nodes(nodes)
-    {
-        Nodes.BeginUpdate();
-    }
-    ~TNodesUpdate() { Nodes.EndUpdate(); }
-    TNodesUpdate(const TNodesUpdate&) = delete;
-    TNodesUpdate& operator=(const TNodesUpdate&) = delete;
-
-private:
-    vornell::TTreeNodes& Nodes;
-};
 
 // The save dialog of an export, proposing the node's title with the export's ending.
 TFileDialogRequest ExportRequest(const QString& title, const QString& filter,
@@ -52,28 +41,22 @@ TFileDialogRequest ExportRequest(const QString& title, const QString& filter,
 }
 
 const QString kTextFilter = QStringLiteral("text files|*.txt|all files|*.*");
-const QString kNoSubtree = QStringLiteral("No subtree is selected");
 
 } // namespace
 
 void TFormMain::csvfile1Click()
 {
-    TTreeNode* node = Selected();
-    if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("No node is selected"));
+    TTreeNode* node = RequireSelectedNode();
+    if (!node)
         return;
-    }
     TFileDialogRequest request;
     request.Directory = StartDirectory(LastImportTreeDir, CurrentFileName);
     request.Filter = QStringLiteral("Comma separated file|*.csv|All files|*.*");
     request.Title = QStringLiteral("Import comma separated file");
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTreeDir = FileDirectory(*chosen);
-        TWaitCursor wait;
-        TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-        ShowStatus(QStringLiteral("Importing comma separated file"), QString());
-        TNodesUpdate update(Nodes);
+        TBusyScope busy(*this, QStringLiteral("Importing comma separated file"));
+        vornell::TNodesUpdate update(Nodes);
         Tree->ImportCommaSeparated(FileSystemName(*chosen), node);
         TreeModified = true;
     }
@@ -149,7 +132,7 @@ void TFormMain::MenuFileExportArticleAsTextFileClick()
     StorePendingArticle();
     const TFileDialogRequest request = ExportRequest(QStringLiteral("Export article to text file"),
         QStringLiteral("text files|*.txt"), QStringLiteral("txt"),
-        StartDirectory(LastExportTextDir, CurrentFileName, false),
+        StartDirectory(LastExportTextDir, CurrentFileName, TDirectoryEnd::AsIs),
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".txt"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportTextDir = FileDirectory(*chosen);
@@ -163,10 +146,8 @@ void TFormMain::MenuFileExportArticleAsTextFileClick()
 
 void TFormMain::MenuFileExportSubtreeAsTextFileClick()
 {
-    TTreeNode* node = Selected();
+    TTreeNode* node = RequireSelectedSubtree();
     if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(kNoSubtree);
         ShowModifiedState();
         return;
     }
@@ -178,7 +159,7 @@ void TFormMain::MenuFileExportSubtreeAsTextFileClick()
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportTextDir = FileDirectory(*chosen);
         TWaitCursor wait;
-        Tree->ExportSubtree(FileSystemName(*chosen), node, 0);
+        Tree->ExportSubtree(FileSystemName(*chosen), node, vornell::TExportKind::TextLayout);
     }
     ShowModifiedState();
 }
@@ -192,7 +173,7 @@ void TFormMain::AsHTMLfile1Click()
     StorePendingArticle();
     const TFileDialogRequest request = ExportRequest(QStringLiteral("Export article to HTML"),
         QStringLiteral("html|*.html|htm|*.htm"), QStringLiteral("html"),
-        StartDirectory(LastExportHtmlDir, CurrentFileName, false),
+        StartDirectory(LastExportHtmlDir, CurrentFileName, TDirectoryEnd::AsIs),
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
@@ -206,30 +187,27 @@ void TFormMain::AsHTMLfile1Click()
                 text += '\r';
             text += c;
         }
-        const std::string page = vornell::HtmlPageHead(node->Text(), Tree->Encoding) + '\r'
-            + vornell::TextToHtml(text) + '\r' + std::string(vornell::kHtmlPageTail);
-        vornell::WriteTextFile(page, FileSystemName(*chosen), Tree->FileCalls);
+        vornell::WriteTextFile(vornell::ArticleHtmlPage(node->Text(), text, Tree->Encoding),
+            FileSystemName(*chosen), Tree->FileCalls);
     }
     ShowModifiedState();
 }
 
 void TFormMain::MenuExportSubtreeHTMLClick()
 {
-    TTreeNode* node = Selected();
+    TTreeNode* node = RequireSelectedSubtree();
     if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(kNoSubtree);
         ShowModifiedState();
         return;
     }
     StorePendingArticle();
     const TFileDialogRequest request = ExportRequest(QStringLiteral("Export subtree to HTML"),
         QStringLiteral("html|*.html|htm|*.htm"), QStringLiteral("html"),
-        StartDirectory(LastExportHtmlDir, CurrentFileName, false),
+        StartDirectory(LastExportHtmlDir, CurrentFileName, TDirectoryEnd::AsIs),
         DocumentCodec.Decode(node->Text()) + QStringLiteral(".html"));
     if (const std::optional<QString> chosen = Dialogs.SaveFileName(request)) {
         LastExportHtmlDir = FileDirectory(*chosen);
-        Tree->ExportSubtree(FileSystemName(*chosen), node, 1);
+        Tree->ExportSubtree(FileSystemName(*chosen), node, vornell::TExportKind::HtmlPage);
     }
     ShowModifiedState();
 }

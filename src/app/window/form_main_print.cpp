@@ -3,6 +3,7 @@
 #include "app/editor/article_text.h"
 #include "app/platform/command_scope.h"
 #include "app/platform/qt_line_printer.h"
+#include "app/window/busy_scope.h"
 #include "settings/qx_registry.h"
 #include "tree/line_printer.h"
 #include "tree/tree.h"
@@ -131,9 +132,7 @@ void TFormMain::PrintArticle()
     }
     const bool selected = Article->HasSelection();
     EnsurePrinter();
-    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-    TWaitCursor wait;
-    ShowStatus(QStringLiteral("Sending text to printer"), QString());
+    TBusyScope busy(*this, QStringLiteral("Sending text to printer"));
     const QStringList lines = PrintedLines(selected ? Article->SelectedText() : text);
     PrepareJob(*LinePrinter);
     TPrintJob job(*LinePrinter);
@@ -154,17 +153,12 @@ void TFormMain::ButtonPrintClick()
 
 void TFormMain::MenuFilePrintSubtreeNodesClick(QAction* sender)
 {
-    vornell::TTreeNode* node = Selected();
-    if (!node) {
-        Dialogs.Beep();
-        Dialogs.ShowMessage(QStringLiteral("Error: no node is selected"));
+    vornell::TTreeNode* node = RequireSelected(QStringLiteral("Error: no node is selected"));
+    if (!node)
         return;
-    }
     EnsurePrinter();
     PrepareJob(*LinePrinter);
-    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-    TWaitCursor wait;
-    ShowStatus(QStringLiteral("Sending text to printer"), QString());
+    TBusyScope busy(*this, QStringLiteral("Sending text to printer"));
     const QString item = sender ? sender->objectName() : QString();
     TDocumentLinePrinter printer(*LinePrinter, Codec());
     TPrintJob job(*LinePrinter);

@@ -8,6 +8,7 @@
 #include "app/treeview/title_order.h"
 #include "app/treeview/tree_model.h"
 #include "app/treeview/visual_tree.h"
+#include "app/window/busy_scope.h"
 #include "tree/tree.h"
 #include "util/errors.h"
 
@@ -161,10 +162,10 @@ void TFormMain::PopupTreeAddNodeClick()
     if (ReadOnlyMode)
         return;
     if (Nodes.Count() == 0) {
-        Tree->AddChildNode(nullptr, "<new file>", true);
+        Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::Start);
         TreeModified = true;
     } else if (TTreeNode* selected = Selected()) {
-        Tree->AddChildNode(selected, EncodeTitle(kNewSubject), true);
+        Tree->AddChildNode(selected, EncodeTitle(kNewSubject), vornell::TTitleEdit::Start);
         TreeModified = true;
     } else {
         Dialogs.Beep();
@@ -174,15 +175,15 @@ void TFormMain::PopupTreeAddNodeClick()
 
 void TFormMain::InsertsiblingnodeBeforeClick()
 {
-    InsertSiblingNode(true);
+    InsertSiblingNode(vornell::TInsertPlace::Before);
 }
 
 void TFormMain::InsertsiblingnodeafterClick()
 {
-    InsertSiblingNode(false);
+    InsertSiblingNode(vornell::TInsertPlace::After);
 }
 
-void TFormMain::InsertSiblingNode(bool before)
+void TFormMain::InsertSiblingNode(vornell::TInsertPlace place)
 {
     if (ReadOnlyMode)
         return;
@@ -192,7 +193,7 @@ void TFormMain::InsertSiblingNode(bool before)
     }
     if (TTreeNode* selected = Selected()) {
         if (selected->Parent()) {
-            Tree->InsertNode(selected, before, EncodeTitle(kNewSubject), true);
+            Tree->InsertNode(selected, place, EncodeTitle(kNewSubject), vornell::TTitleEdit::Start);
             TreeModified = true;
         } else {
             Dialogs.Beep();
@@ -203,16 +204,16 @@ void TFormMain::InsertSiblingNode(bool before)
 
 void TFormMain::PopupDeleteNodeClick()
 {
-    DeleteSelectedNode(true);
+    DeleteSelectedNode(TDeleteConfirm::Ask);
     ShowModifiedState();
 }
 
-void TFormMain::DeleteSelectedNode(bool confirm)
+void TFormMain::DeleteSelectedNode(TDeleteConfirm confirm)
 {
     TTreeNode* selected = Selected();
     if (ReadOnlyMode || !selected || ViewState().IsEditing())
         return;
-    if (confirm) {
+    if (confirm == TDeleteConfirm::Ask) {
         if (!selected->Parent()) {
             Dialogs.Beep();
             VisualTree->setFocus();
@@ -460,24 +461,20 @@ void TFormMain::VisualTreeMouseUp()
 
 // Sorting, expanding and collapsing
 
-void TFormMain::SortSelected(bool allLevels)
+void TFormMain::SortSelected(vornell::TSortDepth depth)
 {
     TTitleOrder order(DocumentCodec);
-    TWaitCursor wait;
-    TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
-    if (allLevels) {
-        ShowStatus(QStringLiteral("Sorting all nodes"), QString());
-        Tree->SortChildren(nullptr, order.Less(), true);
-    } else {
-        ShowStatus(QStringLiteral("Sorting one level of subtree"), QString());
-        Tree->SortChildren(Selected(), order.Less(), false);
-    }
+    const bool allLevels = depth == vornell::TSortDepth::AllLevels;
+    TBusyScope busy(*this,
+        allLevels ? QStringLiteral("Sorting all nodes")
+                  : QStringLiteral("Sorting one level of subtree"));
+    Tree->SortChildren(allLevels ? nullptr : Selected(), order.Less(), depth);
 }
 
 void TFormMain::MenuSortSubtreeAlphabeticallyClick()
 {
     if (!ReadOnlyMode && Selected()) {
-        SortSelected(false);
+        SortSelected(vornell::TSortDepth::OneLevel);
         TreeModified = true;
     }
     ShowModifiedState();
@@ -494,7 +491,7 @@ void TFormMain::MenuSortTotalTreeClick()
         && Dialogs.Confirm(QStringLiteral("Are you sure you want to sort the total tree?"),
                TDialogButtons::YesCancel, TDialogIcon::Question)
             == TDialogAnswer::Yes) {
-        SortSelected(true);
+        SortSelected(vornell::TSortDepth::AllLevels);
         TreeModified = true;
     }
     ShowModifiedState();
@@ -555,12 +552,14 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
             TreeModified = true;
             if (modifiers & Qt::ShiftModifier) {
                 try {
-                    Tree->InsertNode(selected, false, EncodeTitle(kNewSubject), false);
+                    Tree->InsertNode(selected, vornell::TInsertPlace::After,
+                        EncodeTitle(kNewSubject), vornell::TTitleEdit::None);
                 } catch (const std::exception& error) {
                     Dialogs.ShowMessage(QStringLiteral("detected: ") + ErrorText(error));
                 }
             } else {
-                Tree->InsertNode(selected, false, EncodeTitle(kNewSubject), true);
+                Tree->InsertNode(selected, vornell::TInsertPlace::After, EncodeTitle(kNewSubject),
+                    vornell::TTitleEdit::Start);
             }
         }
     } else if (editing) {
@@ -596,10 +595,10 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
             InsertsiblingnodeBeforeClick();
             break;
         case TTreeKeyAction::Delete:
-            DeleteSelectedNode(true);
+            DeleteSelectedNode(TDeleteConfirm::Ask);
             break;
         case TTreeKeyAction::DeleteUnasked:
-            DeleteSelectedNode(false);
+            DeleteSelectedNode(TDeleteConfirm::Unasked);
             break;
         case TTreeKeyAction::ContextMenu: {
             const QPoint at = selected ? VisualTree->visualRect(Model().IndexOf(selected)).topLeft()

@@ -203,10 +203,10 @@ TEST(ArticleViews, Byte26InTitleOrArticleIsWrittenAsABlank)
 {
     TTempDir dir;
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root\x1a", false);
-    TTreeNode* child = doc.Tree.AddChildNode(root, "a\x1a\rb", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root\x1a", TTitleEdit::None);
+    TTreeNode* child = doc.Tree.AddChildNode(root, "a\x1a\rb", TTitleEdit::None);
     doc.Tree.SetArticle(child, TStringList { "x\x1ay", "\x1a" });
-    doc.Tree.AddChildNode(root, "after", false);
+    doc.Tree.AddChildNode(root, "after", TTitleEdit::None);
     const std::string path = (dir / "z.qxt").string();
     doc.Tree.SaveToFile(path, root);
     EXPECT_EQ(ReadBytes(path),

@@ -162,8 +162,8 @@ TEST_P(FaultyTarget, EveryWriterFailsWithItsTextAndTouchesNothing)
     const std::vector<TState> before = States();
     const std::pair<const char*, std::function<void()>> writers[] = {
         { "save", [&] { doc.Tree.SaveToFile(target, root); } },
-        { "text export", [&] { doc.Tree.ExportSubtree(target, root, 0); } },
-        { "HTML export", [&] { doc.Tree.ExportSubtree(target, root, 1); } },
+        { "text export", [&] { doc.Tree.ExportSubtree(target, root, TExportKind::TextLayout); } },
+        { "HTML export", [&] { doc.Tree.ExportSubtree(target, root, TExportKind::HtmlPage); } },
     };
     for (const auto& [name, write] : writers) {
         SCOPED_TRACE(name);
@@ -213,7 +213,7 @@ TEST(FaultyInput, ReadersFailWithTheirTextAndKeepWhatTheyHad)
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.Path.string());
         TDoc doc;
-        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None);
         const std::string path = input.Path.string();
         EXPECT_EQ(ErrorOf([&] { doc.Tree.LoadFromFile(path, root); }), input.Error);
         EXPECT_EQ(ErrorOf([&] { doc.Tree.ImportCommaSeparated(path, root); }), input.Error);
@@ -244,9 +244,9 @@ TEST(DeepChain, EveryTraversalCopesWithAMillionLevels)
         EXPECT_EQ(back.Tree.GetArticleText(back.Nodes.Item(kDepth - 1)), "bottom\r\n");
     }
 
-    doc.Tree.ExportSubtree((dir / "chain.text").string(), top, 0);
+    doc.Tree.ExportSubtree((dir / "chain.text").string(), top, TExportKind::TextLayout);
     EXPECT_EQ(fs::file_size(dir / "chain.text"), std::uintmax_t(kDepth) * 9 + 10);
-    doc.Tree.ExportSubtree((dir / "chain.html").string(), top, 1);
+    doc.Tree.ExportSubtree((dir / "chain.html").string(), top, TExportKind::HtmlPage);
     const std::string html = ReadBytes(dir / "chain.html");
     // Six lines a node; the leaf has no list but one article line; head, outer list and tail.
     EXPECT_EQ(std::count(html.begin(), html.end(), '\n'), std::ptrdiff_t(kDepth) * 6 - 1 + 4);
@@ -262,7 +262,8 @@ TEST(DeepChain, EveryTraversalCopesWithAMillionLevels)
     EXPECT_EQ(doc.Tree.FindNodeByPath(nullptr, path), deepest);
 
     doc.Nodes.SortChildren(
-        nullptr, [](const TTreeNode& a, const TTreeNode& b) { return a.Text() < b.Text(); }, true);
+        nullptr, [](const TTreeNode& a, const TTreeNode& b) { return a.Text() < b.Text(); },
+        TSortDepth::AllLevels);
     doc.Tree.Encoding = TTextEncoding::Windows1252;
     doc.Tree.ConvertToUtf8();
     EXPECT_EQ(doc.Nodes.Item(kDepth - 1), deepest);

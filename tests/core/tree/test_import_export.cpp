@@ -44,7 +44,7 @@ TEST_P(CommaSeparatedImport, GivesOneNodePerLine)
     TTempDir dir;
     WriteBytes(dir / "data.csv", GetParam().Bytes);
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
     doc.Tree.ImportCommaSeparated((dir / "data.csv").string(), root);
     EXPECT_EQ(Dump(doc.Tree), "r\n  data\n" + GetParam().Expected);
     EXPECT_TRUE(doc.View.IsExpanded(root->Child(0)));
@@ -72,7 +72,7 @@ TEST(CommaSeparatedImportFile, TitleAndPlace)
     TTempDir dir;
     WriteBytes(dir / "data.backup.csv", "x,y\r\n");
     TDoc doc;
-    doc.Tree.AddChildNode(nullptr, "r", false);
+    doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
     // With no parent the new node goes after the existing top-level nodes.
     doc.Tree.ImportCommaSeparated((dir / "data.backup.csv").string(), nullptr);
     EXPECT_EQ(Dump(doc.Tree), "r\ndata.backup\n  x [y\\r\\n]\n");
@@ -106,7 +106,7 @@ TEST(ImportTitles, FollowTheDocumentsEncoding)
         WriteBytes(dir / c.Name, "a,b\r\n");
         TDoc doc;
         doc.Tree.Encoding = c.Encoding;
-        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
         doc.Tree.ImportCommaSeparated((dir / c.Name).string(), root);
         doc.Tree.ImportTextFileAsNode((dir / c.Name).string(), root);
         EXPECT_EQ(root->Child(0)->Text(), c.Title);
@@ -148,7 +148,7 @@ TEST(TextImport, FilesAsNodes)
     WriteBytes(dir / "README", "");
     WriteBytes(dir / "blank.txt", " \x1a\r\n\t\n");
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
     for (const char* name : { "notes.backup.txt", "README", "blank.txt" })
         doc.Tree.ImportTextFileAsNode((dir / name).string(), root);
     EXPECT_EQ(Dump(doc.Tree), "r\n  notes.backup [one two\\r\\nthree\\r\\n]\n  README\n  blank\n");
@@ -163,7 +163,8 @@ TEST(TextImport, FilesAsNodes)
 class SubtreeExport : public testing::Test
 {
 protected:
-    std::string Export(int kind, const TStringList& articleOfA = {}, TTreeNode* node = nullptr)
+    std::string Export(
+        TExportKind kind, const TStringList& articleOfA = {}, TTreeNode* node = nullptr)
     {
         Doc.Tree.SetArticle(A, articleOfA);
         const std::string path = (Dir / "out").string();
@@ -181,34 +182,34 @@ protected:
 
     TTempDir Dir;
     TDoc Doc;
-    TTreeNode* A = Doc.Tree.AddChildNode(nullptr, "A", false);
-    TTreeNode* B = Doc.Tree.AddChildNode(A, "B", false);
+    TTreeNode* A = Doc.Tree.AddChildNode(nullptr, "A", TTitleEdit::None);
+    TTreeNode* B = Doc.Tree.AddChildNode(A, "B", TTitleEdit::None);
 };
 
 TEST_F(SubtreeExport, TextBlocks)
 {
-    EXPECT_EQ(Export(0, {}, B), "\r\nB\r\n\r\n\r\n");
-    EXPECT_EQ(Export(0, { "x", "", "  y" }),
+    EXPECT_EQ(Export(TExportKind::TextLayout, {}, B), "\r\nB\r\n\r\n\r\n");
+    EXPECT_EQ(Export(TExportKind::TextLayout, { "x", "", "  y" }),
         "\r\nA\r\n\r\nx\r\n\r\n  y\r\n\r\n\r\n"
         "\r\nB\r\n\r\n\r\n");
     // A blank article is no article; an article's lines end at a NUL.
-    EXPECT_EQ(Export(0, { " ", "\t" }, B), "\r\nB\r\n\r\n\r\n");
+    EXPECT_EQ(Export(TExportKind::TextLayout, { " ", "\t" }, B), "\r\nB\r\n\r\n\r\n");
     Doc.Tree.StoreArticleText(B, std::string("p\nq\0r\r\n", 7));
-    EXPECT_EQ(Export(0, {}, B), "\r\nB\r\n\r\np\r\nq\r\n\r\n\r\n");
+    EXPECT_EQ(Export(TExportKind::TextLayout, {}, B), "\r\nB\r\n\r\np\r\nq\r\n\r\n\r\n");
 }
 
 TEST_F(SubtreeExport, HtmlPage)
 {
     const std::string itemB
         = "<DT><h3>B</h3></DT>\r  <DD>\r\n" + std::string(kEmptyArticle) + "  </DD>\r\r\n";
-    EXPECT_EQ(
-        Export(1, {}, B), Head("B") + "<DL>\r\r\n" + itemB + "</DL>\r\r\n" + SubtreeExportTail);
-    EXPECT_EQ(Export(1),
+    EXPECT_EQ(Export(TExportKind::HtmlPage, {}, B),
+        Head("B") + "<DL>\r\r\n" + itemB + "</DL>\r\r\n" + SubtreeExportTail);
+    EXPECT_EQ(Export(TExportKind::HtmlPage),
         Head("A") + "<DL>\r\r\n<DT><h3>A</h3></DT>\r  <DD>\r\n" + kEmptyArticle + "<DL>\r\r\n"
             + itemB + "</DL>\r\r\n  </DD>\r\r\n</DL>\r\r\n" + SubtreeExportTail);
 
     // Only the first line's leading blanks become space marks; markup in the text is escaped.
-    const std::string page = Export(1, { "  a<b", "  c&d>" }, A);
+    const std::string page = Export(TExportKind::HtmlPage, { "  a<b", "  c&d>" }, A);
     EXPECT_NE(page.find(" &nbsp  &nbsp a&lt;b<br>\r\n  c&amp;d&gt;<br>\r\n<br>\r\r\n\r\n"),
         std::string::npos);
     EXPECT_EQ(page.find("a<b"), std::string::npos);
@@ -218,7 +219,7 @@ TEST_F(SubtreeExport, HtmlEscapesTitlesAndNamesTheCharacterSet)
 {
     Doc.Nodes.SetText(B, "x<y & \"z\"");
     Doc.Tree.Encoding = TTextEncoding::Windows1252;
-    const std::string page = Export(1, {}, B);
+    const std::string page = Export(TExportKind::HtmlPage, {}, B);
     EXPECT_EQ(page.substr(0, Head("x&lt;y &amp; \"z\"", "windows-1252").size()),
         Head("x&lt;y &amp; \"z\"", "windows-1252"));
     EXPECT_NE(page.find("<DT><h3>x&lt;y &amp; \"z\"</h3></DT>"), std::string::npos);
@@ -226,10 +227,10 @@ TEST_F(SubtreeExport, HtmlEscapesTitlesAndNamesTheCharacterSet)
 
 TEST_F(SubtreeExport, NothingOrAnEmptyFile)
 {
-    Doc.Tree.ExportSubtree("  ", A, 0);
-    Doc.Tree.ExportSubtree((Dir / "none").string(), nullptr, 0);
+    Doc.Tree.ExportSubtree("  ", A, TExportKind::TextLayout);
+    Doc.Tree.ExportSubtree((Dir / "none").string(), nullptr, TExportKind::TextLayout);
     EXPECT_FALSE(fs::exists(Dir / "none"));
-    EXPECT_EQ(Export(2), "");
+    EXPECT_EQ(Export(static_cast<TExportKind>(2)), "");
 }
 
 TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
@@ -238,12 +239,13 @@ TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
     WriteBytes(path, "old");
     chmod(path.c_str(), 0640);
     FailWritesAfter(Doc.Tree.FileCalls, 5, ENOSPC);
-    EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 1); }), "Disk full");
+    EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, TExportKind::HtmlPage); }),
+        "Disk full");
     Doc.Tree.FileCalls = TFileCalls();
     EXPECT_EQ(ReadBytes(path), "old");
 
     // What replaces the file keeps its permissions.
-    Doc.Tree.ExportSubtree(path.string(), A, 0);
+    Doc.Tree.ExportSubtree(path.string(), A, TExportKind::TextLayout);
     EXPECT_EQ(ReadBytes(path), "\r\nA\r\n\r\n\r\n\r\nB\r\n\r\n\r\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -252,7 +254,8 @@ TEST_F(SubtreeExport, FailedWriteKeepsTheOldFile)
     chmod(path.c_str(), 0444);
     EXPECT_EQ(
         ErrorOf([&] { WriteTextFile("new", path.string(), TFileCalls()); }), "File access denied");
-    EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, 0); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { Doc.Tree.ExportSubtree(path.string(), A, TExportKind::TextLayout); }),
+        "File access denied");
     EXPECT_EQ(ReadBytes(path), "\r\nA\r\n\r\n\r\n\r\nB\r\n\r\n\r\n");
 }
 
@@ -294,9 +297,9 @@ TEST(TextToHtml, AgreesWithTheSubtreePage)
         SCOPED_TRACE(testing::PrintToString(lines));
         TTempDir dir;
         TDoc doc;
-        TTreeNode* node = doc.Tree.AddChildNode(nullptr, "n", false);
+        TTreeNode* node = doc.Tree.AddChildNode(nullptr, "n", TTitleEdit::None);
         doc.Tree.SetArticle(node, lines);
-        doc.Tree.ExportSubtree((dir / "p.html").string(), node, 1);
+        doc.Tree.ExportSubtree((dir / "p.html").string(), node, TExportKind::HtmlPage);
         EXPECT_NE(ReadBytes(dir / "p.html")
                       .find("<DD>\r\n" + TextToHtml(JoinLines(lines)) + "\r\n\r\n  </DD>"),
             std::string::npos);
@@ -306,7 +309,7 @@ TEST(TextToHtml, AgreesWithTheSubtreePage)
 TEST(SubtreeStatistics, CountsTitlesAndStoredArticles)
 {
     TDoc doc;
-    TTreeNode* ab = doc.Tree.AddChildNode(nullptr, "Ab", false);
+    TTreeNode* ab = doc.Tree.AddChildNode(nullptr, "Ab", TTitleEdit::None);
     std::int64_t nodes = -1;
     std::int64_t characters = -1;
     doc.Tree.CountSubtree(ab, nodes, characters);
@@ -320,9 +323,9 @@ TEST(SubtreeStatistics, CountsTitlesAndStoredArticles)
     EXPECT_EQ(characters, 9);
 
     doc.Tree.FreeArticle(ab);
-    doc.Tree.AddChildNode(ab, "one", false);
-    doc.Tree.AddChildNode(ab, "two", false);
-    doc.Tree.AddChildNode(nullptr, "not counted", false);
+    doc.Tree.AddChildNode(ab, "one", TTitleEdit::None);
+    doc.Tree.AddChildNode(ab, "two", TTitleEdit::None);
+    doc.Tree.AddChildNode(nullptr, "not counted", TTitleEdit::None);
     doc.Tree.CountSubtree(ab, nodes, characters);
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(characters, 8);
@@ -337,7 +340,7 @@ TEST(DeepTree, ExportsAndCountsWithoutRecursion)
 {
     constexpr int kDepth = 200'000;
     TDoc doc;
-    TTreeNode* top = doc.Tree.AddChildNode(nullptr, "t", false);
+    TTreeNode* top = doc.Tree.AddChildNode(nullptr, "t", TTitleEdit::None);
     TTreeNode* last = top;
     for (int i = 1; i < kDepth; ++i)
         last = doc.Nodes.AddChild(last, "n");
@@ -348,9 +351,9 @@ TEST(DeepTree, ExportsAndCountsWithoutRecursion)
     EXPECT_EQ(characters, kDepth);
 
     TTempDir dir;
-    doc.Tree.ExportSubtree((dir / "deep.text").string(), top, 0);
+    doc.Tree.ExportSubtree((dir / "deep.text").string(), top, TExportKind::TextLayout);
     EXPECT_EQ(fs::file_size(dir / "deep.text"), std::uintmax_t(kDepth) * 9);
-    doc.Tree.ExportSubtree((dir / "deep.html").string(), top, 1);
+    doc.Tree.ExportSubtree((dir / "deep.html").string(), top, TExportKind::HtmlPage);
     const std::string page = ReadBytes(dir / "deep.html");
     const std::string closing = "</DL>\r\r\n  </DD>\r\r\n";
     std::size_t closings = 0;

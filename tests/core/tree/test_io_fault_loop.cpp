@@ -5,7 +5,6 @@
 
 #include "tree/text_files.h"
 #include "util/errors.h"
-#include "util/html.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +51,11 @@ const TWriter kWriters[] = {
         } },
     { "subtree as text",
         [](TDoc& doc, const std::string& target) {
-            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), 0);
+            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), TExportKind::TextLayout);
         } },
     { "subtree as HTML",
         [](TDoc& doc, const std::string& target) {
-            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), 1);
+            doc.Tree.ExportSubtree(target, doc.Nodes.GetFirstNode(), TExportKind::HtmlPage);
         } },
     { "article as text",
         [](TDoc& doc, const std::string& target) {
@@ -66,8 +65,8 @@ const TWriter kWriters[] = {
     { "article as HTML",
         [](TDoc& doc, const std::string& target) {
             const TTreeNode* root = doc.Nodes.GetFirstNode();
-            WriteTextFile(HtmlPageHead(root->Text(), doc.Tree.Encoding) + '\r'
-                    + TextToHtml(doc.Tree.GetArticleText(root)) + '\r' + std::string(kHtmlPageTail),
+            WriteTextFile(
+                ArticleHtmlPage(root->Text(), doc.Tree.GetArticleText(root), doc.Tree.Encoding),
                 target, doc.Tree.FileCalls);
         } },
 };

@@ -36,12 +36,12 @@ struct TPrintDoc : TDoc
 {
     TPrintDoc()
     {
-        Garden = Tree.AddChildNode(nullptr, "garden", false);
-        Roses = Tree.AddChildNode(Garden, "Roses", false);
-        Pruning = Tree.AddChildNode(Roses, "Pruning", false);
-        Feeding = Tree.AddChildNode(Roses, "Feeding", false);
-        Empty = Tree.AddChildNode(Garden, "Empty", false);
-        Tree.AddChildNode(Garden, "Herbs", false);
+        Garden = Tree.AddChildNode(nullptr, "garden", TTitleEdit::None);
+        Roses = Tree.AddChildNode(Garden, "Roses", TTitleEdit::None);
+        Pruning = Tree.AddChildNode(Roses, "Pruning", TTitleEdit::None);
+        Feeding = Tree.AddChildNode(Roses, "Feeding", TTitleEdit::None);
+        Empty = Tree.AddChildNode(Garden, "Empty", TTitleEdit::None);
+        Tree.AddChildNode(Garden, "Herbs", TTitleEdit::None);
         Tree.SetArticle(Roses, TStringList { "Red and white", "", "\tin June" });
         Tree.SetArticle(Feeding, TStringList { "monthly" });
     }

@@ -327,7 +327,8 @@ TEST(RecoveryBytes, InPartsAreTheBytesWrittenAtOnce)
     const std::string garden = (temp / "garden.qxt").string();
     WriteBytes(garden, ReadBytes(fs::path(VORNELL_FIXTURES) / "garden.qxt"));
     doc.Tree.LoadFromFile(garden, nullptr);
-    doc.Tree.AddChildNode(doc.Tree.AddChildNode(nullptr, "Second", false), "Below", false);
+    doc.Tree.AddChildNode(
+        doc.Tree.AddChildNode(nullptr, "Second", TTitleEdit::None), "Below", TTitleEdit::None);
     const TTreeNode* root = doc.Nodes.GetFirstNode();
     const TPendingArticle pending { root->getFirstChild(), "Red\r\n" };
     TStringSink whole;
@@ -348,17 +349,19 @@ TEST(RecoveryBytes, InPartsAreTheBytesWrittenAtOnce)
 TEST(RecoveryBytes, DeepSubtreesInPartsAreTheBytesWrittenAtOnce)
 {
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "Root", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "Root", TTitleEdit::None);
     TTreeNode* parent = root;
     for (int level = 1; level <= 40; ++level) {
-        TTreeNode* child = doc.Tree.AddChildNode(parent, "Level " + std::to_string(level), false);
+        TTreeNode* child
+            = doc.Tree.AddChildNode(parent, "Level " + std::to_string(level), TTitleEdit::None);
         if (level % 9 == 0)
-            doc.Tree.AddChildNode(parent, "After " + std::to_string(level), false);
+            doc.Tree.AddChildNode(parent, "After " + std::to_string(level), TTitleEdit::None);
         parent = child;
     }
     for (int leaf = 0; leaf < 3; ++leaf)
-        doc.Tree.AddChildNode(parent, "Leaf " + std::to_string(leaf), false);
-    doc.Tree.AddChildNode(doc.Tree.AddChildNode(nullptr, "Second", false), "Below", false);
+        doc.Tree.AddChildNode(parent, "Leaf " + std::to_string(leaf), TTitleEdit::None);
+    doc.Tree.AddChildNode(
+        doc.Tree.AddChildNode(nullptr, "Second", TTitleEdit::None), "Below", TTitleEdit::None);
     TStringSink whole;
     doc.Tree.WriteTreeFile(whole, root, {});
     for (const std::size_t budget : { std::size_t(1), std::size_t(500) }) {

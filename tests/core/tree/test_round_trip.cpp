@@ -120,16 +120,17 @@ TEST(TreeFileRoundTrip, LongArticlesReadBackInPieces)
 {
     TTempDir dir;
     TDoc saved;
-    TTreeNode* root = saved.Tree.AddChildNode(nullptr, "big", false);
+    TTreeNode* root = saved.Tree.AddChildNode(nullptr, "big", TTitleEdit::None);
     std::string line;
     for (int i = 0; i < 300'000; ++i)
         line += i % 7 == 0 ? "\xc3\xa9" : "x";
-    saved.Tree.SetArticle(saved.Tree.AddChildNode(root, "one line", false), TStringList { line });
+    saved.Tree.SetArticle(
+        saved.Tree.AddChildNode(root, "one line", TTitleEdit::None), TStringList { line });
     TStringList lines;
     for (int i = 0; i < 100'000; ++i)
         lines.push_back(std::string(static_cast<std::size_t>(i % 13), 'a') + "\xe2\x82\xac");
-    saved.Tree.SetArticle(saved.Tree.AddChildNode(root, "many lines", false), lines);
-    saved.Tree.AddChildNode(root, "last", false);
+    saved.Tree.SetArticle(saved.Tree.AddChildNode(root, "many lines", TTitleEdit::None), lines);
+    saved.Tree.AddChildNode(root, "last", TTitleEdit::None);
     saved.Tree.SaveToFile((dir / "big.qxt").string(), root);
     for (const std::size_t most : { std::size_t(3), std::size_t(70'000), std::size_t(1) << 20 }) {
         SCOPED_TRACE(most);
@@ -229,18 +230,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeFileRoundTripCases,
         // A CR ends the title's line: it is written as a blank.
         TRoundTripCase { "TitleWithCarriageReturn", "r.qxt",
             [](TDoc& doc, const std::string&) {
-                TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
-                doc.Tree.AddChildNode(root, "Ro\rses", false);
-                doc.Tree.AddChildNode(root, "a\nb", false);
+                TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
+                doc.Tree.AddChildNode(root, "Ro\rses", TTitleEdit::None);
+                doc.Tree.AddChildNode(root, "a\nb", TTitleEdit::None);
             },
             "0 r\n1 Ro ses\n1 a\nb\n" },
         // The reader would end the record at a line equal to the end marker.
         TRoundTripCase { "ArticleLineEqualToTheEndMarker", "r.qxt",
             [](TDoc& doc, const std::string&) {
-                TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", false);
-                TTreeNode* a = doc.Tree.AddChildNode(root, "a", false);
+                TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
+                TTreeNode* a = doc.Tree.AddChildNode(root, "a", TTitleEdit::None);
                 doc.Tree.SetArticle(a, TStringList { "x", kMarker, "y" });
-                doc.Tree.AddChildNode(a, "b", false);
+                doc.Tree.AddChildNode(a, "b", TTitleEdit::None);
             },
             "0 r\n1 a [x\\r\\n" + kMarker + " \\r\\ny\\r\\n]\n2 b\n",
             kHeader + Record("r", 0) + Record("a", 1, "x\r\n" + kMarker + " \r\ny\r\n\r\n")

@@ -8,7 +8,7 @@ namespace {
 TEST(Article, BlankArticlesHaveNoStorage)
 {
     TDoc doc;
-    TTreeNode* n = doc.Tree.AddChildNode(nullptr, "n", false);
+    TTreeNode* n = doc.Tree.AddChildNode(nullptr, "n", TTitleEdit::None);
     doc.Tree.SetArticle(n, TStringList { " ", "\t", "" });
     EXPECT_EQ(n->Data(), nullptr);
     EXPECT_EQ(doc.Tree.GetArticleText(n), "");
@@ -63,21 +63,21 @@ TEST(Article, LinesSplitAtEveryLineEndAndStopAtNul)
 TEST(NodeOperations, AddAndInsertPlaceAndSelect)
 {
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", true);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::Start);
     EXPECT_EQ(doc.Nodes.GetFirstNode(), root);
     EXPECT_EQ(doc.View.SelectedNode, root);
     EXPECT_EQ(doc.View.EditedNode, root);
 
-    TTreeNode* a = doc.Tree.AddChildNode(root, "a", false);
-    doc.Tree.InsertNode(a, false, "after-last", false);
-    doc.Tree.InsertNode(a, true, "before-first", true);
+    TTreeNode* a = doc.Tree.AddChildNode(root, "a", TTitleEdit::None);
+    doc.Tree.InsertNode(a, TInsertPlace::After, "after-last", TTitleEdit::None);
+    doc.Tree.InsertNode(a, TInsertPlace::Before, "before-first", TTitleEdit::Start);
     EXPECT_EQ(Dump(doc.Tree), "root\n  before-first\n  a\n  after-last\n");
     EXPECT_EQ(doc.View.SelectedNode->Text(), "before-first");
     EXPECT_EQ(doc.View.EditedNode->Text(), "before-first");
     for (std::size_t i = 0; i < root->Count(); ++i)
         EXPECT_EQ(root->Child(i)->Index(), i);
 
-    doc.Tree.InsertNode(nullptr, false, "top", false);
+    doc.Tree.InsertNode(nullptr, TInsertPlace::After, "top", TTitleEdit::None);
     EXPECT_EQ(doc.Nodes.TopCount(), 2u);
     EXPECT_EQ(doc.Tree.GetNodePath(a), "root/a");
 }
@@ -85,12 +85,12 @@ TEST(NodeOperations, AddAndInsertPlaceAndSelect)
 TEST(NodeOperations, DeletingReleasesTheWholeBranch)
 {
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
-    TTreeNode* a = doc.Tree.AddChildNode(root, "a", false);
-    TTreeNode* b = doc.Tree.AddChildNode(a, "b", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None);
+    TTreeNode* a = doc.Tree.AddChildNode(root, "a", TTitleEdit::None);
+    TTreeNode* b = doc.Tree.AddChildNode(a, "b", TTitleEdit::None);
     doc.Tree.SetArticle(b, TStringList { "x" });
-    doc.Tree.AddChildNode(b, "c", false);
-    doc.Tree.AddChildNode(root, "d", false);
+    doc.Tree.AddChildNode(b, "c", TTitleEdit::None);
+    doc.Tree.AddChildNode(root, "d", TTitleEdit::None);
     doc.Tree.DeleteSubtree(a);
     EXPECT_EQ(Dump(doc.Tree), "root\n  d\n");
     EXPECT_EQ(doc.Nodes.Count(), 2u);
@@ -107,8 +107,9 @@ TEST(NodeOperations, DeletingReleasesTheWholeBranch)
 TEST(NodeOperations, ClearTreeRemovesEveryTopLevelNode)
 {
     TDoc doc;
-    doc.Tree.AddChildNode(doc.Tree.AddChildNode(nullptr, "root", false), "child", false);
-    doc.Tree.AddChildNode(nullptr, "second", false);
+    doc.Tree.AddChildNode(
+        doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None), "child", TTitleEdit::None);
+    doc.Tree.AddChildNode(nullptr, "second", TTitleEdit::None);
     doc.Tree.ClearTree();
     EXPECT_EQ(Dump(doc.Tree), "");
 }
@@ -116,11 +117,11 @@ TEST(NodeOperations, ClearTreeRemovesEveryTopLevelNode)
 TEST(NodeOperations, MovesKeepLevelsAndPositions)
 {
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
-    TTreeNode* a = doc.Tree.AddChildNode(root, "a", false);
-    TTreeNode* b = doc.Tree.AddChildNode(root, "b", false);
-    TTreeNode* c = doc.Tree.AddChildNode(root, "c", false);
-    doc.Tree.AddChildNode(a, "a1", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None);
+    TTreeNode* a = doc.Tree.AddChildNode(root, "a", TTitleEdit::None);
+    TTreeNode* b = doc.Tree.AddChildNode(root, "b", TTitleEdit::None);
+    TTreeNode* c = doc.Tree.AddChildNode(root, "c", TTitleEdit::None);
+    doc.Tree.AddChildNode(a, "a1", TTitleEdit::None);
 
     doc.Tree.MoveNodeAsChild(a, c);
     EXPECT_EQ(Dump(doc.Tree), "root\n  b\n  c\n    a\n      a1\n");
@@ -212,7 +213,8 @@ TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
     doc.Nodes.MoveTo(a, root, naAddChild);
     doc.Nodes.SetText(a, "A");
     doc.Nodes.SortChildren(
-        root, [](const TTreeNode& x, const TTreeNode& y) { return x.Text() < y.Text(); }, false);
+        root, [](const TTreeNode& x, const TTreeNode& y) { return x.Text() < y.Text(); },
+        TSortDepth::OneLevel);
     doc.Nodes.BeginUpdate();
     doc.Nodes.BeginUpdate();
     doc.Nodes.AddChild(root, "c");
@@ -232,11 +234,11 @@ TEST(NodeContainer, AnnouncesChangesAndOneResetPerUpdate)
 TEST(NodePaths, FollowLoweredTrimmedSteps)
 {
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, " Garden ", false);
-    TTreeNode* roses = doc.Tree.AddChildNode(root, "Roses", false);
-    TTreeNode* pruning = doc.Tree.AddChildNode(roses, "Pruning", false);
-    doc.Tree.AddChildNode(root, " Tulips", false);
-    doc.Tree.AddChildNode(nullptr, "Second", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, " Garden ", TTitleEdit::None);
+    TTreeNode* roses = doc.Tree.AddChildNode(root, "Roses", TTitleEdit::None);
+    TTreeNode* pruning = doc.Tree.AddChildNode(roses, "Pruning", TTitleEdit::None);
+    doc.Tree.AddChildNode(root, " Tulips", TTitleEdit::None);
+    doc.Tree.AddChildNode(nullptr, "Second", TTitleEdit::None);
     const struct
     {
         const char* Path;

@@ -289,11 +289,11 @@ TEST(TreeSort, OneLevelOrAllLevelsKeepingEqualTitlesInOrder)
     build(one);
     TChangeRecorder recorder;
     one.Nodes.SetObserver(&recorder);
-    one.Tree.SortChildren(one.Nodes.GetFirstNode(), ByBytes, false);
+    one.Tree.SortChildren(one.Nodes.GetFirstNode(), ByBytes, TSortDepth::OneLevel);
     EXPECT_EQ(Outline(one.Nodes), "root(a,b,c(z,y)),first");
-    one.Tree.SortChildren(nullptr, ByBytes, false);
+    one.Tree.SortChildren(nullptr, ByBytes, TSortDepth::OneLevel);
     EXPECT_EQ(Outline(one.Nodes), "first,root(a,b,c(z,y))");
-    one.Tree.SortChildren(one.Nodes.GetFirstNode(), ByBytes, false); // no children
+    one.Tree.SortChildren(one.Nodes.GetFirstNode(), ByBytes, TSortDepth::OneLevel); // no children
     EXPECT_EQ(
         recorder.Events, (std::vector<std::string> { "layout root", "layout -", "layout first" }));
     one.Nodes.SetObserver(nullptr);
@@ -302,7 +302,7 @@ TEST(TreeSort, OneLevelOrAllLevelsKeepingEqualTitlesInOrder)
     build(all);
     all.Nodes.SetObserver(&recorder);
     recorder.Events.clear();
-    all.Tree.SortChildren(nullptr, ByBytes, true);
+    all.Tree.SortChildren(nullptr, ByBytes, TSortDepth::AllLevels);
     EXPECT_EQ(Outline(all.Nodes), "first,root(a,b,c(y,z))");
     EXPECT_EQ(recorder.Events, std::vector<std::string> { "layout" });
     all.Nodes.SetObserver(nullptr);
@@ -315,7 +315,7 @@ TEST(TreeSort, OneLevelOrAllLevelsKeepingEqualTitlesInOrder)
     const auto ignoringCase = [](const TTreeNode& x, const TTreeNode& y) {
         return LowerAscii(x.Text()) < LowerAscii(y.Text());
     };
-    same.Tree.SortChildren(root, ignoringCase, false);
+    same.Tree.SortChildren(root, ignoringCase, TSortDepth::OneLevel);
     EXPECT_EQ(Outline(same.Nodes), "root(a,A,b,B,b)");
 }
 
@@ -330,7 +330,7 @@ TEST(TreeSort, DeepChainsNeedNoDeepStack)
             second = node;
         doc.Nodes.AddChild(node->Parent(), "sibling");
     }
-    doc.Tree.SortChildren(nullptr, ByBytes, true);
+    doc.Tree.SortChildren(nullptr, ByBytes, TSortDepth::AllLevels);
     EXPECT_EQ(doc.Nodes.GetFirstNode()->getFirstChild(), second);
     // The whole chain moves one level up.
     EXPECT_EQ(doc.Tree.MoveChildrenLeft(doc.Nodes.GetFirstNode()), 2u);

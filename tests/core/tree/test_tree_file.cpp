@@ -35,12 +35,12 @@ std::string Record(
 void BuildGarden(TDoc& doc)
 {
     TTree& t = doc.Tree;
-    TTreeNode* garden = t.AddChildNode(nullptr, "Garden", false);
+    TTreeNode* garden = t.AddChildNode(nullptr, "Garden", TTitleEdit::None);
     t.SetArticle(garden, TStringList { "Plan for spring" });
-    TTreeNode* roses = t.AddChildNode(garden, "Roses", false);
-    TTreeNode* pruning = t.AddChildNode(roses, "Pruning", false);
+    TTreeNode* roses = t.AddChildNode(garden, "Roses", TTitleEdit::None);
+    TTreeNode* pruning = t.AddChildNode(roses, "Pruning", TTitleEdit::None);
     t.SetArticle(pruning, TStringList { "March" });
-    TTreeNode* tulips = t.AddChildNode(garden, "Tulips", false);
+    TTreeNode* tulips = t.AddChildNode(garden, "Tulips", TTitleEdit::None);
     t.SetArticle(tulips, TStringList { "Plant in October", "Buy bulbs" });
 }
 
@@ -179,9 +179,9 @@ TEST(TreeFile, ImportAttachesUnderTheNodeAndClimbsNoHigherThanTheNewTop)
         H + Record("p", "0", "top\r\n\r\n") + Record("x", "1") + Record("y", "-1")
             + Record("z", "-5"));
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
-    TTreeNode* a = doc.Tree.AddChildNode(root, "a", false);
-    doc.Tree.AddChildNode(a, "a1", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None);
+    TTreeNode* a = doc.Tree.AddChildNode(root, "a", TTitleEdit::None);
+    doc.Tree.AddChildNode(a, "a1", TTitleEdit::None);
     doc.Tree.LoadFromFile((dir / "part.qxt").string(), a);
     // y climbs to the attach node's parent (root); z would climb above the document and stays
     // inside the imported subtree.
@@ -203,10 +203,10 @@ TEST(TreeFile, TopLevelNodesAfterTheRootAreSavedAndCleared)
 {
     TTempDir dir;
     TDoc doc;
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", false);
-    doc.Tree.AddChildNode(root, "child", false);
-    TTreeNode* second = doc.Tree.AddChildNode(nullptr, "second", false);
-    doc.Tree.AddChildNode(second, "below second", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "root", TTitleEdit::None);
+    doc.Tree.AddChildNode(root, "child", TTitleEdit::None);
+    TTreeNode* second = doc.Tree.AddChildNode(nullptr, "second", TTitleEdit::None);
+    doc.Tree.AddChildNode(second, "below second", TTitleEdit::None);
     const std::string path = (dir / "doc.qxt").string();
     doc.Tree.SaveToFile(path, root);
     EXPECT_EQ(ReadBytes(path),
@@ -549,14 +549,15 @@ TEST(TreeFileSavingInPieces, WritesEveryPieceByteForByteAndRestoresOnFailure)
     for (int i = 0; i < 12; ++i)
         lines.push_back("line " + std::to_string(i) + ' ' + std::string(70, 'a' + i % 26));
     std::string expected = "<qx-Vornell version 0.9>\r\n";
-    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "big", false);
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "big", TTitleEdit::None);
     std::string article;
     for (const std::string& line : lines)
         article += line + "\r\n";
     article += "\r\n";
     for (int i = 0; i < 6000; ++i) {
-        TTreeNode* node
-            = i == 0 ? root : doc.Tree.AddChildNode(root, "node " + std::to_string(i), false);
+        TTreeNode* node = i == 0
+            ? root
+            : doc.Tree.AddChildNode(root, "node " + std::to_string(i), TTitleEdit::None);
         lines.front() = "node " + std::to_string(i);
         doc.Tree.SetArticle(node, lines);
         expected += Record(node->Text(), i == 0 ? "0" : "1",

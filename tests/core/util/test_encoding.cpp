@@ -58,7 +58,7 @@ TEST(Encoding, ConvertingADocumentReencodesTitlesAndArticles)
 {
     TDoc doc;
     doc.Tree.Encoding = TTextEncoding::Windows1252;
-    TTreeNode* n = doc.Tree.AddChildNode(nullptr, "Caf\xe9", false);
+    TTreeNode* n = doc.Tree.AddChildNode(nullptr, "Caf\xe9", TTitleEdit::None);
     doc.Tree.SetArticle(n, TStringList { "\x80 5" });
     doc.Tree.ConvertToUtf8();
     EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Utf8);

@@ -155,9 +155,11 @@ private slots:
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
-        vornell::TTreeNode* root = window.Tree->AddChildNode(nullptr, "Root", false);
+        vornell::TTreeNode* root
+            = window.Tree->AddChildNode(nullptr, "Root", vornell::TTitleEdit::None);
         vornell::TTreeNode* deep = window.Tree->AddChildNode(
-            window.Tree->AddChildNode(root, "Child", false), "Deep", false);
+            window.Tree->AddChildNode(root, "Child", vornell::TTitleEdit::None), "Deep",
+            vornell::TTitleEdit::None);
         window.ViewState().Select(deep);
         window.MenuKeepOnTopClick();
         QCOMPARE(window.ViewState().Selected(), root);

@@ -106,13 +106,15 @@ private slots:
             << TChange([=](TTreeNodes& n) { n.MoveRange(at("B")(n), 2, nullptr, 1); }) << "A,B(D),C"
             << "rowsMoved";
         QTest::newRow("sort one level as a layout change of its parent")
-            << TChange([=](TTreeNodes& n) { n.SortChildren(at("A")(n), descending, false); })
+            << TChange([=](TTreeNodes& n) {
+                   n.SortChildren(at("A")(n), descending, vornell::TSortDepth::OneLevel);
+               })
             << "A(C,B(D))"
             << "layoutChanged";
-        QTest::newRow("sort as a layout change")
-            << TChange([=](TTreeNodes& n) { n.SortChildren(nullptr, descending, true); })
-            << "A(C,B(D))"
-            << "layoutChanged";
+        QTest::newRow("sort as a layout change") << TChange([=](TTreeNodes& n) {
+            n.SortChildren(nullptr, descending, vornell::TSortDepth::AllLevels);
+        }) << "A(C,B(D))"
+                                                 << "layoutChanged";
         QTest::newRow("title change")
             << TChange([=](TTreeNodes& n) { n.SetText(at("D")(n), "D2"); }) << "A(B(D2),C)"
             << "dataChanged";

@@ -115,7 +115,7 @@ private slots:
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
-        window.Tree->AddChildNode(nullptr, "<new file>", false);
+        window.Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::None);
         window.MenuSaveOnExit->setChecked(true);
         fixture.Dialogs.Answers << TDialogAnswer::No;
         window.MenuCloseClick();

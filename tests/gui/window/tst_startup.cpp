@@ -419,7 +419,7 @@ private slots:
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
         if (!named)
-            window.Tree->AddChildNode(nullptr, "<new file>", false);
+            window.Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::None);
         vornell::TTreeNode* changed = window.Nodes.GetFirstNode();
         window.Nodes.SetText(changed, "Changed");
         window.TreeModified = true;

@@ -579,9 +579,9 @@ private slots:
     {
         TFormMainUnderTest& window = Window();
         window.Tree->ClearTree();
-        TTreeNode* root = window.Tree->AddChildNode(nullptr, "root", false);
+        TTreeNode* root = window.Tree->AddChildNode(nullptr, "root", vornell::TTitleEdit::None);
         for (int i = 0; i < 200; ++i)
-            window.Tree->AddChildNode(root, "node " + std::to_string(i), false);
+            window.Tree->AddChildNode(root, "node " + std::to_string(i), vornell::TTitleEdit::None);
         window.ViewState().Expand(root, false);
         window.ViewState().Select(root->Child(100));
         QScrollBar* bar = window.VisualTree->verticalScrollBar();
@@ -603,7 +603,7 @@ private slots:
         TFormMainUnderTest& window = Window();
         TTreeNode* b = Node("notes/b");
         for (const char* title : { "beta", "Beta", "alpha", "Alpha", "b\xc3\xa9ta", "Zulu" })
-            window.Tree->AddChildNode(b, title, false);
+            window.Tree->AddChildNode(b, title, vornell::TTitleEdit::None);
         window.ViewState().Select(b);
         window.MenuSortSubtreeAlphabeticallyClick();
         QCOMPARE(Outline(window),
@@ -626,9 +626,9 @@ private slots:
     void sortTheWholeTree()
     {
         TFormMainUnderTest& window = Window();
-        window.Tree->AddChildNode(Node("notes/a"), "a0", false);
-        window.Tree->AddChildNode(nullptr, "second", false);
-        window.Tree->AddChildNode(nullptr, "First", false);
+        window.Tree->AddChildNode(Node("notes/a"), "a0", vornell::TTitleEdit::None);
+        window.Tree->AddChildNode(nullptr, "second", vornell::TTitleEdit::None);
+        window.Tree->AddChildNode(nullptr, "First", vornell::TTitleEdit::None);
         const QString unsorted = QStringLiteral("notes(a(a1,a2,a0),b,c(c1)),second,First");
         QCOMPARE(Outline(window), unsorted);
         Shared->Dialogs.Answers << TDialogAnswer::Cancel;
@@ -725,7 +725,7 @@ private slots:
         window.ViewState().Select(c);
         window.Moveallchildrenonelevelup1Click();
         window.ViewState().Select(Node("notes/c1"));
-        window.DeleteSelectedNode(false);
+        window.DeleteSelectedNode(TDeleteConfirm::Unasked);
         window.InsertsiblingnodeafterClick();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2,b),c,New subject)"));
