@@ -483,8 +483,6 @@ private:
         Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition);
     void TabsArticlesMouseMove();
     void FormActivate();
-    // The editing entries and buttons follow ReadOnlyMode.
-    void UpdateArticleActions();
     void ApplyWordWrap(bool wrap);
     void CleanClipboardText();
     void ClearArticleText();
@@ -508,8 +506,6 @@ private:
     // The tree's key rule; answers whether the key is consumed.
     bool VisualTreeKeyDown(QKeyEvent& event);
     void VisualTreeKeyUp(const QKeyEvent& event);
-    // The items inside the tree's editing submenus follow ReadOnlyMode.
-    void UpdateTreeActions();
     // The last mouse press on the tree, in the viewport's coordinates.
     Qt::MouseButton TreeMouseButton = Qt::NoButton;
     Qt::MouseButtons TreeMouseButtons;
@@ -636,6 +632,8 @@ private:
     std::unordered_map<const QAction*, const vornell::TMenuEntry*> Entries;
     // What each item and button runs.
     std::unordered_map<const QAction*, vornell::TCommand> Commands;
+    // The items and buttons whose entries change the document: read-only mode disables them.
+    std::vector<QAction*> DocumentCommands;
     std::map<int, QActionGroup*> RadioGroups;
     // Enabled or not, the items of the main menu with that key (QKeyCombination::toCombined).
     std::unordered_map<int, std::vector<QAction*>> MenuShortcuts;

@@ -350,16 +350,6 @@ void TFormMain::TabsArticlesMouseMove()
         node && Tree ? HintText(DocumentCodec.Decode(Tree->GetNodePath(node))) : QString());
 }
 
-void TFormMain::UpdateArticleActions()
-{
-    // Copy, select all and the "&Go to" submenu stay available in a read-only document.
-    // Cut, Paste and Delete are their buttons too.
-    for (const char* name :
-        { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste", "PopupArticleDelete",
-            "PopupMenuAutomaticPaste", "PopupArticleInsert", "PopupArticleFormat" })
-        Item(name).setEnabled(!ReadOnlyMode);
-}
-
 void TFormMain::FormActivate()
 {
     Article->SetMaxLength(TArticleEditor::kDefaultMaxLength);

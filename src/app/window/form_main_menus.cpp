@@ -327,6 +327,8 @@ void TFormMain::Register(const TMenuEntry& entry, QAction* action)
     action->setVisible(entry.Visible);
     action->setEnabled(entry.Enabled);
     Entries.emplace(action, &entry);
+    if (entry.ChangesDocument)
+        DocumentCommands.push_back(action);
     if (!entry.Name.empty())
         Actions.emplace(entry.Name, action);
 }
@@ -379,6 +381,8 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
                 action->setCheckable(button.Toggle);
                 AddToRadioGroup(button.RadioGroup, action);
                 Commands.emplace(action, button.Handler);
+                if (button.ChangesDocument)
+                    DocumentCommands.push_back(action);
                 // A toggle button has changed its state before its handler runs.
                 connect(
                     action, &QAction::triggered, this, [this, action] { RunItem(action, action); });

@@ -143,17 +143,6 @@ void TFormMain::ConnectTreeActions()
     });
 }
 
-void TFormMain::UpdateTreeActions()
-{
-    // SetReadOnlyMode switches the submenus; their own items go with them, as their shortcuts
-    // would otherwise still reach them.
-    for (const char* name :
-        { "PopupInsertNode", "PopupPasteNodeName", "PopupTreeMove", "PopupTreeSort" })
-        if (QAction* item = Action(name); item && item->menu())
-            for (QAction* child : item->menu()->actions())
-                child->setEnabled(!ReadOnlyMode);
-}
-
 // Node creation, deletion and titles
 
 void TFormMain::PopupTreeAddNodeClick()

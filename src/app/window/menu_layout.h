@@ -62,6 +62,8 @@ struct TMenuEntry
     std::string Shortcut; // Qt portable text, e.g. "Ctrl+Shift+Del"; empty for none
     std::string Hint; // status tip; empty for none
     TCommand Handler; // the click handler; none when none is given
+    // Changes or writes the document, or sits in a submenu that does: read-only mode disables it.
+    bool ChangesDocument = false;
     bool Checkable = false; // carries a check mark; the handlers set it themselves
     bool Checked = false; // the initial check mark
     int RadioGroup = RadioNone;
@@ -82,6 +84,7 @@ struct TToolButtonEntry
     // The menu item whose QAction the button is: the button then has no handler of its own.
     std::string Item;
     bool Toggle = false; // stays down or up after a click
+    bool ChangesDocument = false; // as for a menu entry; a button that is an item has the item's
     int RadioGroup = RadioNone;
     bool Separator = false;
     std::string Kind = "button"; // "button", "dropdown", "label", "combo" or "separator"
