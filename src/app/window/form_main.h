@@ -383,10 +383,10 @@ private:
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //
     // Every item is one QAction of this window, named after its table entry, and runs the
-    // handler its entry gives (menu_layout.cpp says how to bind one). A toolbar button that
-    // shows a menu item is that item's QAction. Menu items and such buttons do not flip their own
-    // check marks: the handler finds the mark as it was and sets it; a toggle button with a
-    // handler of its own has changed its state already when the handler runs.
+    // handler its entry gives. A toolbar button that shows a menu item is that item's QAction.
+    // Menu items and such buttons do not flip their own check marks: the handler finds the mark
+    // as it was and sets it; a toggle button with a handler of its own has changed its state
+    // already when the handler runs.
     //
     // The item or button of that name (also a submenu's item); it must exist.
     QAction& Item(std::string_view name) const;
@@ -554,7 +554,7 @@ private:
     QToolBar* BuildToolbar(const vornell::TToolbarEntry& layout);
     void Register(const vornell::TMenuEntry& entry, QAction* action);
     void AddToRadioGroup(int group, QAction* action);
-    // Runs command under the error guard; nothing when it has no handler yet.
+    // Runs command under the error guard; nothing for an entry without a handler.
     void RunHandler(const vornell::TCommand& command, QAction* sender);
     // Runs what item runs; sender is the item or, for an Edit menu copy, its source.
     void RunItem(QAction* item, QAction* sender);

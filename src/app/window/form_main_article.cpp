@@ -335,7 +335,7 @@ void TFormMain::ArticleMouseUp(
 {
     if (button != Qt::RightButton)
         return;
-    // Ctrl with the right button follows the link at the caret; nothing while no handler is bound.
+    // Ctrl with the right button follows the link at the caret.
     if (RuleModifiers(modifiers) == Qt::ControlModifier) {
         RunItem(&Item("Hyperlink1"), nullptr);
         return;

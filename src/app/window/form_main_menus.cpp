@@ -454,7 +454,7 @@ void TFormMain::SetToolbarFloating(QToolBar* bar, bool floating)
 
 void TFormMain::RunHandler(const vornell::TCommand& command, QAction* sender)
 {
-    if (!command.Bound() || HandlersDetached)
+    if (command.None() || HandlersDetached)
         return;
     RunCommand([this, command, sender] {
         if (command.Plain)

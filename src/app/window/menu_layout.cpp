@@ -2,15 +2,7 @@
 
 #include "app/window/form_main.h"
 
-#include <algorithm>
 #include <utility>
-
-// Binding a command: declare its handler in form_main.h, define it in the file of its area
-// (form_main_tree.cpp, form_main_search.cpp, form_main_io.cpp, form_main_print.cpp,
-// form_main_links.cpp, form_main_file.cpp), and put its member into every entry that names it
-// here, e.g. .Click(&TFormMain::MenuOpenClick) becomes .Click(&TFormMain::MenuOpenClick); then take
-// the name off the list in tst_menu_layout's unboundHandlers. A handler is void() or, to learn
-// which item ran it, void(QAction*). A handler still given by its name does nothing.
 
 namespace vornell {
 
@@ -803,42 +795,6 @@ const std::vector<TPopupMenuEntry>& PopupMenuLayouts()
         { "PopupMenuTray", {}, &TrayMenuLayout() },
     };
     return layouts;
-}
-
-namespace {
-
-void CollectUnbound(const TCommand& command, std::vector<std::string>& names)
-{
-    if (!command.Bound() && !command.Unbound.empty())
-        names.push_back(command.Unbound);
-}
-
-void CollectUnbound(const std::vector<TMenuEntry>& entries, std::vector<std::string>& names)
-{
-    for (const TMenuEntry& entry : entries) {
-        CollectUnbound(entry.Handler, names);
-        CollectUnbound(entry.Children, names);
-    }
-}
-
-} // namespace
-
-std::vector<std::string> UnboundHandlers()
-{
-    std::vector<std::string> names;
-    CollectUnbound(MainMenuLayout(), names);
-    for (const TPopupMenuEntry& popup : PopupMenuLayouts()) {
-        CollectUnbound(popup.OpenHandler, names);
-        CollectUnbound(*popup.Items, names);
-    }
-    for (const TToolbarEntry& toolbar : ToolbarLayout()) {
-        CollectUnbound(toolbar.CloseHandler, names);
-        for (const TToolButtonEntry& button : toolbar.Buttons)
-            CollectUnbound(button.Handler, names);
-    }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
 }
 
 const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name)

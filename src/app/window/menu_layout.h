@@ -13,8 +13,8 @@ class TFormMain;
 namespace vornell {
 
 // What a table entry runs: a handler of the main window, bound by its member pointer so that a
-// misspelt handler does not build, or the name of a handler not written yet, which does nothing.
-// A handler may take the QAction that ran it (for an Edit menu copy, the item it copies).
+// misspelt handler does not build. A handler may take the QAction that ran it (for an Edit menu
+// copy, the item it copies).
 struct TCommand
 {
     using TPlain = void (TFormMain::*)();
@@ -29,17 +29,11 @@ struct TCommand
         : WithItem(withItem)
     {
     }
-    TCommand(const char* unbound)
-        : Unbound(unbound)
-    {
-    }
 
-    bool Bound() const { return Plain || WithItem; }
-    bool None() const { return !Bound() && Unbound.empty(); }
+    bool None() const { return !Plain && !WithItem; }
 
     TPlain Plain = nullptr;
     TWithItem WithItem = nullptr;
-    std::string Unbound; // the handler's name while it has no member
 };
 
 // Radio groups. Menu items and toolbar buttons of one group exclude each other.
@@ -125,9 +119,6 @@ const std::vector<TMenuEntry>& TrayMenuLayout();
 const std::vector<TToolbarEntry>& ToolbarLayout();
 // PopupTree, PopupArticle, PopupToolbars, DropDownSearch and PopupMenuTray.
 const std::vector<TPopupMenuEntry>& PopupMenuLayouts();
-
-// The names of the handlers the tables give that are not written yet, sorted, each once.
-std::vector<std::string> UnboundHandlers();
 
 // The entry of that name anywhere below entries, or nullptr; an empty name finds nothing.
 const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name);

@@ -19,7 +19,7 @@ public:
     using TFormMain::TFormMain;
 
     // Makes item run command instead of its entry's handler: a stand-in whose effect shows that
-    // the item's handler ran, also for a handler not written yet.
+    // the item's handler ran.
     void SetCommand(QAction& item, vornell::TCommand command)
     {
         Commands.insert_or_assign(&item, std::move(command));

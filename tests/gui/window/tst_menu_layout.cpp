@@ -167,22 +167,6 @@ private slots:
         }
     }
 
-    // The handlers the tables name that are not written yet; each does nothing when its item
-    // runs. Binding one (its member in the table) takes its name off this list; a name misspelt
-    // in the table shows here.
-    void unboundHandlers()
-    {
-        const QStringList expected = {};
-        QStringList unbound;
-        for (const std::string& name : UnboundHandlers())
-            unbound << Q(name);
-        for (const QString& name : unbound)
-            QVERIFY2(expected.contains(name), qPrintable(name + " is unbound"));
-        for (const QString& name : expected)
-            QVERIFY2(unbound.contains(name), qPrintable(name + " is bound: take it off the list"));
-        QCOMPARE(unbound, expected);
-    }
-
     // The refresh tick pairs toolbar i with entry i of PopupToolbars and with its "&Toolbars" item.
     void toolbarsMatchTheirMenuItems()
     {
