@@ -25,6 +25,7 @@
 using vornell::TMenuEntry;
 using vornell::TToolbarEntry;
 using vornell::TToolButtonEntry;
+using vornell::TToolItemKind;
 
 namespace {
 
@@ -356,14 +357,14 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
         addToolBarBreak(Dock971);
     addToolBar(Dock971, bar);
     for (const TToolButtonEntry& button : layout.Buttons) {
-        if (button.Kind == "separator") {
+        if (button.Kind == TToolItemKind::Separator) {
             bar->addSeparator();
-        } else if (button.Kind == "label") {
+        } else if (button.Kind == TToolItemKind::Label) {
             auto* label = new QLabel(Q(button.Text), bar);
             label->setAlignment(
                 (button.RightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             bar->addWidget(label);
-        } else if (button.Kind == "combo") {
+        } else if (button.Kind == TToolItemKind::Combo) {
             auto* combo = new QComboBox(bar);
             combo->setObjectName(Q(button.Name));
             combo->setAccessibleName(QStringLiteral("Search text"));
@@ -395,7 +396,7 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
             widget->setAccessibleName(Q(button.Hint));
             if (!button.Name.empty())
                 Actions.emplace(button.Name, action);
-            if (button.Kind == "dropdown") {
+            if (button.Kind == TToolItemKind::DropDown) {
                 auto* toolButton = static_cast<QToolButton*>(widget);
                 toolButton->setMenu(Menu(button.DropDownMenu));
                 toolButton->setPopupMode(QToolButton::MenuButtonPopup);

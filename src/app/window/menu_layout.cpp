@@ -129,8 +129,7 @@ TToolButtonEntry DocumentButton(std::string name, std::string hint, TCommand han
 TToolButtonEntry ToolSeparator()
 {
     TToolButtonEntry separator;
-    separator.Separator = true;
-    separator.Kind = "separator";
+    separator.Kind = TToolItemKind::Separator;
     return separator;
 }
 
@@ -708,16 +707,16 @@ std::vector<TToolbarEntry> BuildToolbars()
 
     TToolButtonEntry search
         = Button("ButtonSearch", "Start Search (ctrl-F)", &TFormMain::ButtonSearchClick);
-    search.Kind = "dropdown";
+    search.Kind = TToolItemKind::DropDown;
     search.DropDownMenu = "DropDownSearch";
     TToolButtonEntry label;
-    label.Kind = "label";
+    label.Kind = TToolItemKind::Label;
     label.Text = "Search text:  ";
     label.RightAligned = true;
     // Enter in the combo starts a search through its key handlers, not a click.
     TToolButtonEntry combo;
     combo.Name = "ComboTextToSearch";
-    combo.Kind = "combo";
+    combo.Kind = TToolItemKind::Combo;
     combo.Width = 194;
     // Find Again is not the menu item: the item is disabled until a search has found something,
     // the button is not. The case switch runs a command of its own, which the item mirrors.

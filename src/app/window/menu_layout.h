@@ -70,6 +70,14 @@ struct TMenuEntry
 
 bool IsSeparator(const TMenuEntry& entry);
 
+enum class TToolItemKind {
+    Button, // also a button that is a menu item
+    DropDown, // a button whose arrow opens DropDownMenu
+    Label,
+    Combo,
+    Separator,
+};
+
 struct TToolButtonEntry
 {
     std::string Name; // empty when it has none
@@ -80,12 +88,11 @@ struct TToolButtonEntry
     bool Toggle = false; // stays down or up after a click
     bool ChangesDocument = false; // as for a menu entry; a button that is an item has the item's
     int RadioGroup = RadioNone;
-    bool Separator = false;
-    std::string Kind = "button"; // "button", "dropdown", "label", "combo" or "separator"
+    TToolItemKind Kind = TToolItemKind::Button;
     std::string Text; // a label's text
     int Width = 0; // pixels; 0 for the natural width
     bool RightAligned = false; // a label's text alignment
-    std::string DropDownMenu; // for "dropdown": the name of the menu its arrow opens
+    std::string DropDownMenu; // for a drop-down: the name of the menu its arrow opens
 };
 
 struct TToolbarEntry

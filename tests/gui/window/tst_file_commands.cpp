@@ -294,7 +294,8 @@ private slots:
         // A button that is an item has the item's flag.
         for (const vornell::TToolbarEntry& toolbar : vornell::ToolbarLayout())
             for (const vornell::TToolButtonEntry& button : toolbar.Buttons)
-                if (!button.Name.empty() && button.Item.empty() && button.Kind != "combo")
+                if (!button.Name.empty() && button.Item.empty()
+                    && button.Kind != vornell::TToolItemKind::Combo)
                     changesDocument[button.Name] = button.ChangesDocument;
         std::map<std::string, bool> writable;
         for (const auto& [name, changes] : changesDocument)
