@@ -127,7 +127,6 @@ public:
     using TFormMain::ToolbarTreeEdit;
     using TFormMain::ToolbarView;
     using TFormMain::Tray;
-    using TFormMain::TrayNotify;
     using TFormMain::Tree;
     using TFormMain::TreeModified;
     using TFormMain::TreePaneWidth;
