@@ -250,8 +250,9 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
-    // The test seam: tests reach the window's controls, state and helpers through this subclass
-    // (tests/gui/support/form_main_under_test.h), which makes them public there.
+    // The test seam: tests reach the document, its state and the steps they drive one at a time
+    // through this subclass (tests/gui/support/form_main_under_test.h), which makes them public
+    // there. Controls, menus and items they find by their object names.
     friend class TFormMainUnderTest;
 
     // Controls
