@@ -1124,7 +1124,7 @@ private slots:
         QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
         window.TimerUITimer();
         QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
-        window.ReadOnlyMode = true;
+        window.SetReadOnlyMode(true);
         window.ShowModifiedState();
         QCOMPARE(window.StatusText(), QStringLiteral("    "));
     }
