@@ -331,6 +331,8 @@ private:
     void MenuReopenClick(QAction* entry);
     bool SaveFileAs();
     void SetReadOnlyMode(bool readOnly);
+    // Whether item may be enabled: read-only mode keeps the document commands disabled.
+    bool ReadOnlyAllows(const QAction* item) const;
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.
     static bool IsFileReadOnly(const QString& path);

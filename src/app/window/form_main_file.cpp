@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,6 +346,13 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(
         readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
+}
+
+bool TFormMain::ReadOnlyAllows(const QAction* item) const
+{
+    return !ReadOnlyMode
+        || std::find(DocumentCommands.cbegin(), DocumentCommands.cend(), item)
+        == DocumentCommands.cend();
 }
 
 bool TFormMain::IsFileReadOnly(const QString& path)
