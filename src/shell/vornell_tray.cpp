@@ -31,11 +31,6 @@ void TVornellTray::SetIcon(const QIcon& icon)
         TrayIcon->setIcon(Icon);
 }
 
-void TVornellTray::SetNotifyHandler(TNotifyHandler handler)
-{
-    NotifyHandler = std::move(handler);
-}
-
 void TVornellTray::SetContextMenu(QMenu* menu)
 {
     ContextMenu = menu;
@@ -53,11 +48,7 @@ void TVornellTray::ShowIcon()
         TrayIcon = std::make_unique<QSystemTrayIcon>(Icon);
         TrayIcon->setToolTip(Tip);
         TrayIcon->setContextMenu(ContextMenu);
-        connect(TrayIcon.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (NotifyHandler)
-                    NotifyHandler(reason);
-            });
+        connect(TrayIcon.get(), &QSystemTrayIcon::activated, this, &TVornellTray::Activated);
     }
     TrayIcon->show();
     IsShown = true;

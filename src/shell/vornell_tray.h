@@ -7,7 +7,6 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
-#include <functional>
 #include <memory>
 
 // The tray icon. It is created hidden with the main window and shown only when the stored
@@ -16,15 +15,12 @@ class TVornellTray : public QObject
 {
     Q_OBJECT
 public:
-    using TNotifyHandler = std::function<void(QSystemTrayIcon::ActivationReason)>;
-
     explicit TVornellTray(QObject* owner = nullptr);
     ~TVornellTray() override;
 
     const QString Tip = QStringLiteral("Vornell");
 
     void SetIcon(const QIcon& icon);
-    void SetNotifyHandler(TNotifyHandler handler);
     // The menu the right button opens at the pointer.
     void SetContextMenu(QMenu* menu);
     void ShowIcon();
@@ -33,9 +29,12 @@ public:
     // window out of reach.
     bool Shown() const { return IsShown; }
 
+signals:
+    // The icon was clicked or its menu asked for.
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+
 private:
     QIcon Icon;
-    TNotifyHandler NotifyHandler;
     QPointer<QMenu> ContextMenu;
     bool IsShown = false;
     std::unique_ptr<QSystemTrayIcon> TrayIcon;

@@ -14,8 +14,8 @@
 
 bool TTitleDelegate::eventFilter(QObject* editor, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && EditorKeyHandler)
-        EditorKeyHandler(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress)
+        emit EditorKeyPressed(*static_cast<QKeyEvent*>(event));
     return QStyledItemDelegate::eventFilter(editor, event);
 }
 
@@ -95,15 +95,13 @@ void TVisualTree::keyPressEvent(QKeyEvent* event)
 void TVisualTree::keyReleaseEvent(QKeyEvent* event)
 {
     QTreeView::keyReleaseEvent(event);
-    if (KeyUpHandler)
-        KeyUpHandler(*event);
+    emit KeyUp(*event);
 }
 
 void TVisualTree::mousePressEvent(QMouseEvent* event)
 {
     PressedButton = event->button();
-    if (MouseDownHandler)
-        MouseDownHandler(*event);
+    emit MouseDown(*event);
     // The press has selected its node already. With Ctrl held the view would take it off again,
     // and a Ctrl-drag must keep its node.
     if (event->modifiers() & Qt::ControlModifier) {
@@ -119,8 +117,7 @@ void TVisualTree::mousePressEvent(QMouseEvent* event)
 
 void TVisualTree::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (MouseUpHandler)
-        MouseUpHandler(*event);
+    emit MouseUp(*event);
     QTreeView::mouseReleaseEvent(event);
 }
 
@@ -169,16 +166,15 @@ void TVisualTree::dropEvent(QDropEvent* event)
     // The window has moved the node itself: the drag's source removes nothing.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    if (DragDropHandler)
-        DragDropHandler(*event);
+    emit DragDropped(*event);
 }
 
 bool TVisualTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool wasEditing = IsEditing();
     const bool started = QTreeView::edit(index, trigger, event);
-    if (started && !wasEditing && IsEditing() && EditingHandler)
-        EditingHandler();
+    if (started && !wasEditing && IsEditing())
+        emit EditStarted();
     return started;
 }
 
@@ -186,6 +182,6 @@ void TVisualTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
 {
     const bool wasEditing = IsEditing();
     QTreeView::closeEditor(editor, hint);
-    if (wasEditing && !IsEditing() && EditEndedHandler)
-        EditEndedHandler();
+    if (wasEditing && !IsEditing())
+        emit EditEnded();
 }

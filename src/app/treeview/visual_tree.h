@@ -18,8 +18,9 @@ class TTitleDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+signals:
     // Every key pressed in the editor, before the editor acts on it (Enter and Escape too).
-    std::function<void(const QKeyEvent&)> EditorKeyHandler;
+    void EditorKeyPressed(const QKeyEvent& event);
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
@@ -52,17 +53,21 @@ public:
     std::function<bool(QKeyEvent&)> KeyDownHandler;
     // Whether a key belongs to the tree's own keys, ahead of the window's shortcuts.
     std::function<bool(const QKeyEvent&)> KeyClaimHandler;
-    std::function<void(QKeyEvent&)> KeyUpHandler;
-    // Before the tree's own handling of the press or release.
-    std::function<void(const QMouseEvent&)> MouseDownHandler;
-    std::function<void(const QMouseEvent&)> MouseUpHandler;
     // A node dragged over the viewport: answers whether it may be dropped there.
     std::function<bool(const QDragMoveEvent&)> DragOverHandler;
-    std::function<void(const QDropEvent&)> DragDropHandler;
-    // An in-place edit of a title begins; ends, kept or cancelled.
-    std::function<void()> EditingHandler;
-    std::function<void()> EditEndedHandler;
     TTitleDelegate* TitleDelegate() const { return Delegate; }
+
+signals:
+    // After the tree's own handling of the key.
+    void KeyUp(const QKeyEvent& event);
+    // Before the tree's own handling of the press or release.
+    void MouseDown(const QMouseEvent& event);
+    void MouseUp(const QMouseEvent& event);
+    // A node dropped in the tree; the window moves it.
+    void DragDropped(const QDropEvent& event);
+    // An in-place edit of a title begins; ends, kept or cancelled.
+    void EditStarted();
+    void EditEnded();
 
 protected:
     bool event(QEvent* event) override;

@@ -285,8 +285,8 @@ void TFormMain::TimerStartupTimer()
 {
     TimerStartup->stop();
     Tray->SetIcon(windowIcon());
-    Tray->SetNotifyHandler(
-        [this](QSystemTrayIcon::ActivationReason reason) { TrayNotify(reason); });
+    connect(
+        Tray.get(), &TVornellTray::Activated, this, &TFormMain::TrayNotify, Qt::UniqueConnection);
     Tray->SetContextMenu(PopupMenuTray);
     if (ReadTrayOption())
         Tray->ShowIcon();
@@ -480,7 +480,7 @@ bool TFormMain::FormCloseQuery()
     Article->PasteFilter = nullptr;
     disconnect(Article, nullptr, this, nullptr);
     TimerStartup->stop();
-    Tray->SetNotifyHandler(nullptr);
+    disconnect(Tray.get(), nullptr, this, nullptr);
     // The steps below release what menus, shortcuts and the panes would reach; the events of the
     // status pumps must not find them.
     HandlersDetached = true;

@@ -254,8 +254,9 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
-    // The test seam: tests reach the window's controls, state and helpers through this subclass
-    // (tests/gui/support/form_main_under_test.h), which makes them public there.
+    // The test seam: tests reach the document, its state and the steps they drive one at a time
+    // through this subclass (tests/gui/support/form_main_under_test.h), which makes them public
+    // there. Controls, menus and items they find by their object names.
     friend class TFormMainUnderTest;
 
     // Controls
@@ -334,6 +335,8 @@ private:
     void MenuReopenClick(QAction* entry);
     bool SaveFileAs();
     void SetReadOnlyMode(bool readOnly);
+    // Whether item may be enabled: read-only mode keeps the document commands disabled.
+    bool ReadOnlyAllows(const QAction* item) const;
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.
     static bool IsFileReadOnly(const QString& path);
@@ -387,10 +390,10 @@ private:
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     //
     // Every item is one QAction of this window, named after its table entry, and runs the
-    // handler its entry gives (menu_layout.cpp says how to bind one). A toolbar button that
-    // shows a menu item is that item's QAction. Menu items and such buttons do not flip their own
-    // check marks: the handler finds the mark as it was and sets it; a toggle button with a
-    // handler of its own has changed its state already when the handler runs.
+    // handler its entry gives. A toolbar button that shows a menu item is that item's QAction.
+    // Menu items and such buttons do not flip their own check marks: the handler finds the mark
+    // as it was and sets it; a toggle button with a handler of its own has changed its state
+    // already when the handler runs.
     //
     // The item or button of that name (also a submenu's item); it must exist.
     QAction& Item(std::string_view name) const;
@@ -489,8 +492,6 @@ private:
         Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition);
     void TabsArticlesMouseMove();
     void FormActivate();
-    // The editing entries and buttons follow ReadOnlyMode.
-    void UpdateArticleActions();
     void ApplyWordWrap(bool wrap);
     void CleanClipboardText();
     void ClearArticleText();
@@ -513,8 +514,6 @@ private:
     // The tree's key rule; answers whether the key is consumed.
     bool VisualTreeKeyDown(QKeyEvent& event);
     void VisualTreeKeyUp(const QKeyEvent& event);
-    // The items inside the tree's editing submenus follow ReadOnlyMode.
-    void UpdateTreeActions();
     // The last mouse press on the tree, in the viewport's coordinates.
     Qt::MouseButton TreeMouseButton = Qt::NoButton;
     Qt::MouseButtons TreeMouseButtons;
@@ -563,7 +562,7 @@ private:
     QToolBar* BuildToolbar(const vornell::TToolbarEntry& layout);
     void Register(const vornell::TMenuEntry& entry, QAction* action);
     void AddToRadioGroup(int group, QAction* action);
-    // Runs command under the error guard; nothing for a command bound to no member, nor once the
+    // Runs command under the error guard; nothing for an entry without a handler, nor once the
     // close has detached the handlers.
     void RunHandler(const vornell::TCommand& command, QAction* sender);
     // Runs what item runs; sender is the item or, for an Edit menu copy, its source.
@@ -649,6 +648,8 @@ private:
     std::unordered_map<const QAction*, const vornell::TMenuEntry*> Entries;
     // What each item and button runs.
     std::unordered_map<const QAction*, vornell::TCommand> Commands;
+    // The items and buttons whose entries change the document: read-only mode disables them.
+    std::vector<QAction*> DocumentCommands;
     std::map<int, QActionGroup*> RadioGroups;
     // Enabled or not, the items of the main menu with that key (QKeyCombination::toCombined).
     std::unordered_map<int, std::vector<QAction*>> MenuShortcuts;

@@ -355,7 +355,7 @@ void TFormMain::ArticleMouseUp(
 {
     if (button != Qt::RightButton)
         return;
-    // Ctrl with the right button follows the link at the caret; nothing while no handler is bound.
+    // Ctrl with the right button follows the link at the caret.
     if (RuleModifiers(modifiers) == Qt::ControlModifier) {
         RunItem(&Item("Hyperlink1"), nullptr);
         return;
@@ -368,16 +368,6 @@ void TFormMain::TabsArticlesMouseMove()
     TTreeNode* node = Selected();
     TabsArticles->setToolTip(
         node && Tree ? HintText(DocumentCodec.Decode(Tree->GetNodePath(node))) : QString());
-}
-
-void TFormMain::UpdateArticleActions()
-{
-    // Copy, select all and the "&Go to" submenu stay available in a read-only document.
-    // Cut, Paste and Delete are their buttons too.
-    for (const char* name :
-        { "PopupArticleUndo", "PopupArticleCut", "PopupArticlePaste", "PopupArticleDelete",
-            "PopupMenuAutomaticPaste", "PopupArticleInsert", "PopupArticleFormat" })
-        Item(name).setEnabled(!ReadOnlyMode);
 }
 
 void TFormMain::FormActivate()

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,20 +321,19 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
 {
     ReadOnlyMode = readOnly;
     Article->setReadOnly(readOnly);
-    UpdateArticleActions();
-    // The commands that would change the document or write it.
-    for (const char* name : { "MenuSave", "MenuSaveAs", "MenuFileImport", "MenuFileExport",
-             "MenuBackupTo", "PopupInsertNode", "PopupDeleteNode", "PopupTreeEdit",
-             "PopupPasteNodeName", "PopupTreeMove", "PopupTreeSort", "PopupTreeFile",
-             "PopupTraySave", "PopupTrayBackup", "ButtonInsertBefore", "ButtonInsertAfter",
-             "ButtonAddChild", "ButtonDeleteNode", "ButtonSortSubtree" })
-        if (QAction* item = Action(name))
-            item->setEnabled(!readOnly);
+    for (QAction* item : DocumentCommands)
+        item->setEnabled(!readOnly);
     VisualTree->setDragEnabled(!readOnly);
-    UpdateTreeActions();
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(
         readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
+}
+
+bool TFormMain::ReadOnlyAllows(const QAction* item) const
+{
+    return !ReadOnlyMode
+        || std::find(DocumentCommands.cbegin(), DocumentCommands.cend(), item)
+        == DocumentCommands.cend();
 }
 
 bool TFormMain::IsFileReadOnly(const QString& path)

@@ -25,6 +25,7 @@
 using vornell::TMenuEntry;
 using vornell::TToolbarEntry;
 using vornell::TToolButtonEntry;
+using vornell::TToolItemKind;
 
 namespace {
 
@@ -327,6 +328,8 @@ void TFormMain::Register(const TMenuEntry& entry, QAction* action)
     action->setVisible(entry.Visible);
     action->setEnabled(entry.Enabled);
     Entries.emplace(action, &entry);
+    if (entry.ChangesDocument)
+        DocumentCommands.push_back(action);
     if (!entry.Name.empty())
         Actions.emplace(entry.Name, action);
 }
@@ -354,14 +357,14 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
         addToolBarBreak(Dock971);
     addToolBar(Dock971, bar);
     for (const TToolButtonEntry& button : layout.Buttons) {
-        if (button.Kind == "separator") {
+        if (button.Kind == TToolItemKind::Separator) {
             bar->addSeparator();
-        } else if (button.Kind == "label") {
+        } else if (button.Kind == TToolItemKind::Label) {
             auto* label = new QLabel(Q(button.Text), bar);
             label->setAlignment(
                 (button.RightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             bar->addWidget(label);
-        } else if (button.Kind == "combo") {
+        } else if (button.Kind == TToolItemKind::Combo) {
             auto* combo = new QComboBox(bar);
             combo->setObjectName(Q(button.Name));
             combo->setAccessibleName(QStringLiteral("Search text"));
@@ -379,6 +382,8 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
                 action->setCheckable(button.Toggle);
                 AddToRadioGroup(button.RadioGroup, action);
                 Commands.emplace(action, button.Handler);
+                if (button.ChangesDocument)
+                    DocumentCommands.push_back(action);
                 // A toggle button has changed its state before its handler runs.
                 connect(
                     action, &QAction::triggered, this, [this, action] { RunItem(action, action); });
@@ -391,7 +396,7 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
             widget->setAccessibleName(Q(button.Hint));
             if (!button.Name.empty())
                 Actions.emplace(button.Name, action);
-            if (button.Kind == "dropdown") {
+            if (button.Kind == TToolItemKind::DropDown) {
                 auto* toolButton = static_cast<QToolButton*>(widget);
                 toolButton->setMenu(Menu(button.DropDownMenu));
                 toolButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -450,7 +455,7 @@ void TFormMain::SetToolbarFloating(QToolBar* bar, bool floating)
 
 void TFormMain::RunHandler(const vornell::TCommand& command, QAction* sender)
 {
-    if (!command.Bound() || HandlersDetached)
+    if (command.None() || HandlersDetached)
         return;
     RunCommand([this, command, sender] {
         if (command.Plain)

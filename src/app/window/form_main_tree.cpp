@@ -115,44 +115,33 @@ void TFormMain::ConnectTreeActions()
         const int key = VirtualKeyCode(event);
         return key == VirtualKey::Return || FindTreeKey(key, RuleModifiers(event.modifiers()));
     };
-    VisualTree->KeyUpHandler
-        = [this](QKeyEvent& event) { RunCommand([&] { VisualTreeKeyUp(event); }); };
-    VisualTree->MouseDownHandler
-        = [this](const QMouseEvent& event) { RunCommand([&] { VisualTreeMouseDown(event); }); };
-    VisualTree->MouseUpHandler
-        = [this](const QMouseEvent&) { RunCommand([this] { VisualTreeMouseUp(); }); };
+    connect(VisualTree, &TVisualTree::KeyUp, this,
+        [this](const QKeyEvent& event) { RunCommand([&] { VisualTreeKeyUp(event); }); });
+    connect(VisualTree, &TVisualTree::MouseDown, this,
+        [this](const QMouseEvent& event) { RunCommand([&] { VisualTreeMouseDown(event); }); });
+    connect(VisualTree, &TVisualTree::MouseUp, this, Guarded(&TFormMain::VisualTreeMouseUp));
     VisualTree->DragOverHandler = [this](const QDragMoveEvent& event) {
         bool accepted = false;
         RunCommand([&] { accepted = VisualTreeDragOver(event); });
         return accepted;
     };
-    VisualTree->DragDropHandler
-        = [this](const QDropEvent& event) { RunCommand([&] { VisualTreeDragDrop(event); }); };
-    VisualTree->EditingHandler = [this] { RunCommand([this] { VisualTreeEditing(); }); };
-    VisualTree->EditEndedHandler = [this] { RunCommand([this] { VisualTreeEditEnded(); }); };
+    connect(VisualTree, &TVisualTree::DragDropped, this,
+        [this](const QDropEvent& event) { RunCommand([&] { VisualTreeDragDrop(event); }); });
+    connect(VisualTree, &TVisualTree::EditStarted, this, Guarded(&TFormMain::VisualTreeEditing));
+    connect(VisualTree, &TVisualTree::EditEnded, this, Guarded(&TFormMain::VisualTreeEditEnded));
     // Typing into the title marks the document, Enter excepted, as the tree's keys do.
-    VisualTree->TitleDelegate()->EditorKeyHandler = [this](const QKeyEvent& event) {
-        RunCommand([&] {
-            if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
-                TreeModified = true;
-            ShowModifiedState();
+    connect(VisualTree->TitleDelegate(), &TTitleDelegate::EditorKeyPressed, this,
+        [this](const QKeyEvent& event) {
+            RunCommand([&] {
+                if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+                    TreeModified = true;
+                ShowModifiedState();
+            });
         });
-    };
     connect(TreeModel.get(), &TTreeModel::NodeAboutToBeDeleted, this, [this](TTreeNode* deleted) {
         if (KeyDownNode && (KeyDownNode == deleted || KeyDownNode->HasAsParent(deleted)))
             KeyDownNode = nullptr;
     });
-}
-
-void TFormMain::UpdateTreeActions()
-{
-    // SetReadOnlyMode switches the submenus; their own items go with them, as their shortcuts
-    // would otherwise still reach them.
-    for (const char* name :
-        { "PopupInsertNode", "PopupPasteNodeName", "PopupTreeMove", "PopupTreeSort" })
-        if (QAction* item = Action(name); item && item->menu())
-            for (QAction* child : item->menu()->actions())
-                child->setEnabled(!ReadOnlyMode);
 }
 
 // Node creation, deletion and titles

@@ -110,7 +110,7 @@ void TFormMain::TimerUITimer()
         const bool treeActive = !PanelTree->isHidden() && VisualTree->hasFocus();
         if (treeActive != ButtonInsertAfter->isEnabled())
             for (QAction* button : TreeEditButtons)
-                button->setEnabled(!ReadOnlyMode);
+                button->setEnabled(ReadOnlyAllows(button));
     }
     if (!ToolbarArticleEdit->isHidden()) {
         const bool articleActive
@@ -118,7 +118,7 @@ void TFormMain::TimerUITimer()
         if (articleActive != ButtonCopy->isEnabled()) {
             ButtonCopy->setEnabled(articleActive);
             for (QAction* button : { ButtonCut, ButtonPaste, ButtonDelete })
-                button->setEnabled(!ReadOnlyMode);
+                button->setEnabled(ReadOnlyAllows(button));
         }
     }
     if (!Article->isEnabled() && Article->TextLength() != 0)

@@ -2,15 +2,7 @@
 
 #include "app/window/form_main.h"
 
-#include <algorithm>
 #include <utility>
-
-// Binding a command: declare its handler in form_main.h, define it in the file of its area
-// (form_main_tree.cpp, form_main_search.cpp, form_main_io.cpp, form_main_print.cpp,
-// form_main_links.cpp, form_main_file.cpp), and put its member into every entry that names it
-// here, e.g. .Click(&TFormMain::MenuOpenClick) becomes .Click(&TFormMain::MenuOpenClick); then take
-// the name off the list in tst_menu_layout's unboundHandlers. A handler is void() or, to learn
-// which item ran it, void(QAction*). A handler still given by its name does nothing.
 
 namespace vornell {
 
@@ -38,6 +30,11 @@ public:
     TItem& Hint(std::string hint)
     {
         E.Hint = std::move(hint);
+        return *this;
+    }
+    TItem& ChangesDocument()
+    {
+        E.ChangesDocument = true;
         return *this;
     }
     TItem& Check(bool checked)
@@ -78,6 +75,15 @@ private:
     TMenuEntry E;
 };
 
+// Items of a submenu that read-only mode disables along with it: their shortcuts, also those of
+// their Edit menu copies, would otherwise still reach them.
+std::vector<TMenuEntry> ChangingDocument(std::vector<TMenuEntry> items)
+{
+    for (TMenuEntry& item : items)
+        item.ChangesDocument = true;
+    return items;
+}
+
 TMenuEntry Separator(int tag = 0)
 {
     TMenuEntry entry;
@@ -113,11 +119,17 @@ TToolButtonEntry ItemButton(std::string name, std::string hint, std::string item
     return button;
 }
 
+TToolButtonEntry DocumentButton(std::string name, std::string hint, TCommand handler)
+{
+    TToolButtonEntry button = Button(std::move(name), std::move(hint), std::move(handler));
+    button.ChangesDocument = true;
+    return button;
+}
+
 TToolButtonEntry ToolSeparator()
 {
     TToolButtonEntry separator;
-    separator.Separator = true;
-    separator.Kind = "separator";
+    separator.Kind = TToolItemKind::Separator;
     return separator;
 }
 
@@ -128,11 +140,12 @@ std::vector<TMenuEntry> FileMenu()
         TItem("MenuOpen", "&Open").Click(&TFormMain::MenuOpenClick),
         // Its entries are the recent files, added at run time with MenuReopenClick.
         TItem("MenuReopen", "&Reopen").Sub({}),
-        TItem("MenuSave", "&Save").Key("Ctrl+S").Click(&TFormMain::MenuSaveClick),
-        TItem("MenuSaveAs", "Save &as").Click(&TFormMain::MenuSaveAsClick),
+        TItem("MenuSave", "&Save").Key("Ctrl+S").Click(&TFormMain::MenuSaveClick).ChangesDocument(),
+        TItem("MenuSaveAs", "Save &as").Click(&TFormMain::MenuSaveAsClick).ChangesDocument(),
         TItem("", "&Close").Click(&TFormMain::MenuCloseClick),
-        TItem("MenuBackupTo", "&Backup to").Click(&TFormMain::MenuBackupToClick),
+        TItem("MenuBackupTo", "&Backup to").Click(&TFormMain::MenuBackupToClick).ChangesDocument(),
         TItem("MenuFileImport", "&Import")
+            .ChangesDocument()
             .Sub({
                 TItem("", "Into &Article")
                     .Sub({
@@ -147,6 +160,7 @@ std::vector<TMenuEntry> FileMenu()
                     }),
             }),
         TItem("MenuFileExport", "&Export")
+            .ChangesDocument()
             .Sub({
                 TItem("MenuExportArticle", "&Article")
                     .Sub({
@@ -386,16 +400,22 @@ std::vector<TMenuEntry> BuildPopupTree()
         Separator(TagMenuOnly),
         // The keys in these captions belong to the tree's key handler, not to the items.
         TItem("PopupInsertNode", "&Insert node")
-            .Sub({
+            .ChangesDocument()
+            .Sub(ChangingDocument({
                 TItem("PopupTreeAddNode", "&Child          (Ins)")
                     .Click(&TFormMain::PopupTreeAddNodeClick),
                 TItem("InsertsiblingnodeBefore", "&Before       (Ctrl+Shift+Ins)")
                     .Click(&TFormMain::InsertsiblingnodeBeforeClick),
                 TItem("Insertsiblingnodeafter", "&After          (Shift+Ins)")
                     .Click(&TFormMain::InsertsiblingnodeafterClick),
-            }),
-        TItem("PopupDeleteNode", "&Delete node (Del)").Click(&TFormMain::PopupDeleteNodeClick),
-        TItem("PopupTreeEdit", "&Edit node name").Key("F2").Click(&TFormMain::PopupTreeEditClick),
+            })),
+        TItem("PopupDeleteNode", "&Delete node (Del)")
+            .Click(&TFormMain::PopupDeleteNodeClick)
+            .ChangesDocument(),
+        TItem("PopupTreeEdit", "&Edit node name")
+            .Key("F2")
+            .Click(&TFormMain::PopupTreeEditClick)
+            .ChangesDocument(),
         TItem("Copynode1", "C&opy node")
             .Sub({
                 TItem("PopupTreeCopy", "&Name").Click(&TFormMain::PopupTreeCopyClick),
@@ -404,7 +424,8 @@ std::vector<TMenuEntry> BuildPopupTree()
                     .Click(&TFormMain::CopynodeFullpath1Click),
             }),
         TItem("PopupPasteNodeName", "&Paste node name")
-            .Sub({
+            .ChangesDocument()
+            .Sub(ChangingDocument({
                 TItem("Fromclipboard1", "From cli&pboard").Click(&TFormMain::Fromclipboard1Click),
                 TItem("MenuTreeInsertDate", "&Date")
                     .Key("Ctrl+Shift+D")
@@ -415,10 +436,11 @@ std::vector<TMenuEntry> BuildPopupTree()
                 TItem("MenuTreeInsertDateandTime", "D&ate and Time")
                     .Key("Ctrl+Shift+J")
                     .Click(&TFormMain::MenuTreeInsertDateandTimeClick),
-            }),
+            })),
         TItem("PopupTreeMove", "&Move")
             .MenuOnly()
-            .Sub({
+            .ChangesDocument()
+            .Sub(ChangingDocument({
                 TItem("PopupMenuTreeMoveUp", "Up           (Shift+Up)")
                     .Click(&TFormMain::PopupMenuTreeMoveUpClick),
                 TItem("PopupMenuTreeMoveDown", "Down      (Shift+Down)")
@@ -433,7 +455,7 @@ std::vector<TMenuEntry> BuildPopupTree()
                     .Click(&TFormMain::Moveallchildrenonelevelup1Click),
                 TItem("Draganddrop1", "&Help with drag-and-drop")
                     .Click(&TFormMain::Draganddrop1Click),
-            }),
+            })),
         TItem("Collapse1", "&Collapse")
             .Sub({
                 TItem("Collapseonelevel1", "Subtree (&one level)")
@@ -465,7 +487,8 @@ std::vector<TMenuEntry> BuildPopupTree()
                     }),
             }),
         TItem("PopupTreeSort", "&Sort")
-            .Sub({
+            .ChangesDocument()
+            .Sub(ChangingDocument({
                 TItem("MenuSortSubtreeAlphabetically", "&Subtree (one level)")
                     .Key("Ctrl+Shift+S")
                     .Hint("Sorts non recursively")
@@ -473,7 +496,7 @@ std::vector<TMenuEntry> BuildPopupTree()
                 TItem("MenuSortTotalTree", "&Total tree (all levels)")
                     .Hint("Sorts recursively")
                     .Click(&TFormMain::MenuSortTotalTreeClick),
-            }),
+            })),
         Separator(TagMenuOnly),
         TItem("", "&Print")
             .MenuOnly()
@@ -485,34 +508,42 @@ std::vector<TMenuEntry> BuildPopupTree()
                     .Click(&TFormMain::MenuFilePrintSubtreeNodesClick),
             }),
         // Never shown; read-only mode still disables it with the other editing entries.
-        TItem("PopupTreeFile", "&File").MenuOnly().Hidden().Sub({}),
+        TItem("PopupTreeFile", "&File").MenuOnly().Hidden().ChangesDocument().Sub({}),
         Separator(TagMenuOnly),
         TItem("", "Subtree Statistics").MenuOnly().Click(&TFormMain::Statistics1Click),
     };
 }
 
+// Copy, select all, search and "&Go to" stay available in a read-only document.
 std::vector<TMenuEntry> BuildPopupArticle()
 {
     return {
         TItem("PopupArticleUndo", "&Undo last edit")
             .Key("Ctrl+Z")
-            .Click(&TFormMain::PopupArticleUndoClick),
+            .Click(&TFormMain::PopupArticleUndoClick)
+            .ChangesDocument(),
         Separator(),
-        TItem("PopupArticleCut", "Cu&t").Key("Ctrl+X").Click(&TFormMain::PopupArticleCutClick),
+        TItem("PopupArticleCut", "Cu&t")
+            .Key("Ctrl+X")
+            .Click(&TFormMain::PopupArticleCutClick)
+            .ChangesDocument(),
         TItem("PopupArticleCopy", "&Copy").Key("Ctrl+C").Click(&TFormMain::PopupArticleCopyClick),
         TItem("PopupArticlePaste", "&Paste")
             .Key("Ctrl+V")
-            .Click(&TFormMain::PopupArticlePasteClick),
+            .Click(&TFormMain::PopupArticlePasteClick)
+            .ChangesDocument(),
         TItem("PopupArticleDelete", "&Delete")
             .Key("Ctrl+Shift+Del")
-            .Click(&TFormMain::PopupArticleDeleteClick),
+            .Click(&TFormMain::PopupArticleDeleteClick)
+            .ChangesDocument(),
         TItem("ArticlePopupSelectAll", "Select &all")
             .Key("Ctrl+A")
             .Click(&TFormMain::ArticlePopupSelectAllClick),
         TItem("PopupMenuAutomaticPaste", "Automatic paste")
             .Click(&TFormMain::PopupMenuAutomaticPasteClick)
             .Check(false)
-            .MenuOnly(),
+            .MenuOnly()
+            .ChangesDocument(),
         Separator(TagMenuOnly),
         TItem("Searcharticle1", "&Search article")
             .Click(&TFormMain::Searcharticle1Click)
@@ -529,6 +560,7 @@ std::vector<TMenuEntry> BuildPopupArticle()
             }),
         Separator(),
         TItem("PopupArticleInsert", "&Insert")
+            .ChangesDocument()
             .Sub({
                 TItem("InsertHyperlinktoFile", "Hyperlink to &File")
                     .Key("Ctrl+Shift+F")
@@ -540,6 +572,7 @@ std::vector<TMenuEntry> BuildPopupArticle()
                     .Click(&TFormMain::Dateandtime1Click),
             }),
         TItem("PopupArticleFormat", "&Format")
+            .ChangesDocument()
             .Sub({
                 TItem("PopupUndoFormat", "&Undo last format")
                     .Click(&TFormMain::PopupUndoFormatClick),
@@ -611,8 +644,12 @@ std::vector<TMenuEntry> BuildTrayMenu()
         TItem("Minimize1", "&Minimize").Click(&TFormMain::Minimize1Click),
         TItem("Maximize1", "&Maximize").Click(&TFormMain::Maximize1Click),
         Separator(),
-        TItem("PopupTraySave", "&Save file").Click(&TFormMain::PopupTraySaveClick),
-        TItem("PopupTrayBackup", "&Backup to file").Click(&TFormMain::PopupTrayBackupClick),
+        TItem("PopupTraySave", "&Save file")
+            .Click(&TFormMain::PopupTraySaveClick)
+            .ChangesDocument(),
+        TItem("PopupTrayBackup", "&Backup to file")
+            .Click(&TFormMain::PopupTrayBackupClick)
+            .ChangesDocument(),
         Separator(),
         TItem("Close1", "&Close").Click(&TFormMain::Close1Click),
     };
@@ -642,12 +679,15 @@ std::vector<TToolbarEntry> BuildToolbars()
     TToolbarEntry treeEdit { "ToolbarTreeEdit", "Tree Edit", false, 0, "MenuToolbarTreeEdit",
         &TFormMain::ToolbarTreeEditClose,
         {
-            Button("ButtonInsertBefore", "Insert node before", &TFormMain::ButtonInsertBeforeClick),
-            Button("ButtonInsertAfter", "Insert node after (Enter)",
+            DocumentButton(
+                "ButtonInsertBefore", "Insert node before", &TFormMain::ButtonInsertBeforeClick),
+            DocumentButton("ButtonInsertAfter", "Insert node after (Enter)",
                 &TFormMain::ButtonInsertAfterClick),
-            Button("ButtonAddChild", "Add child node (Ins)", &TFormMain::ButtonAddChildClick),
-            Button("ButtonDeleteNode", "Delete node (Del)", &TFormMain::ButtonDeleteNodeClick),
-            Button("ButtonSortSubtree", "Sort subtree (Ctrl+Shift+S)",
+            DocumentButton(
+                "ButtonAddChild", "Add child node (Ins)", &TFormMain::ButtonAddChildClick),
+            DocumentButton(
+                "ButtonDeleteNode", "Delete node (Del)", &TFormMain::ButtonDeleteNodeClick),
+            DocumentButton("ButtonSortSubtree", "Sort subtree (Ctrl+Shift+S)",
                 &TFormMain::ButtonSortSubtreeClick),
         } };
     // The view buttons run commands of their own; their down state follows the view items at the
@@ -667,16 +707,16 @@ std::vector<TToolbarEntry> BuildToolbars()
 
     TToolButtonEntry search
         = Button("ButtonSearch", "Start Search (ctrl-F)", &TFormMain::ButtonSearchClick);
-    search.Kind = "dropdown";
+    search.Kind = TToolItemKind::DropDown;
     search.DropDownMenu = "DropDownSearch";
     TToolButtonEntry label;
-    label.Kind = "label";
+    label.Kind = TToolItemKind::Label;
     label.Text = "Search text:  ";
     label.RightAligned = true;
     // Enter in the combo starts a search through its key handlers, not a click.
     TToolButtonEntry combo;
     combo.Name = "ComboTextToSearch";
-    combo.Kind = "combo";
+    combo.Kind = TToolItemKind::Combo;
     combo.Width = 194;
     // Find Again is not the menu item: the item is disabled until a search has found something,
     // the button is not. The case switch runs a command of its own, which the item mirrors.
@@ -754,42 +794,6 @@ const std::vector<TPopupMenuEntry>& PopupMenuLayouts()
         { "PopupMenuTray", {}, &TrayMenuLayout() },
     };
     return layouts;
-}
-
-namespace {
-
-void CollectUnbound(const TCommand& command, std::vector<std::string>& names)
-{
-    if (!command.Bound() && !command.Unbound.empty())
-        names.push_back(command.Unbound);
-}
-
-void CollectUnbound(const std::vector<TMenuEntry>& entries, std::vector<std::string>& names)
-{
-    for (const TMenuEntry& entry : entries) {
-        CollectUnbound(entry.Handler, names);
-        CollectUnbound(entry.Children, names);
-    }
-}
-
-} // namespace
-
-std::vector<std::string> UnboundHandlers()
-{
-    std::vector<std::string> names;
-    CollectUnbound(MainMenuLayout(), names);
-    for (const TPopupMenuEntry& popup : PopupMenuLayouts()) {
-        CollectUnbound(popup.OpenHandler, names);
-        CollectUnbound(*popup.Items, names);
-    }
-    for (const TToolbarEntry& toolbar : ToolbarLayout()) {
-        CollectUnbound(toolbar.CloseHandler, names);
-        for (const TToolButtonEntry& button : toolbar.Buttons)
-            CollectUnbound(button.Handler, names);
-    }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
 }
 
 const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name)

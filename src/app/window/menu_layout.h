@@ -13,8 +13,8 @@ class TFormMain;
 namespace vornell {
 
 // What a table entry runs: a handler of the main window, bound by its member pointer so that a
-// misspelt handler does not build, or the name of a handler not written yet, which does nothing.
-// A handler may take the QAction that ran it (for an Edit menu copy, the item it copies).
+// misspelt handler does not build. A handler may take the QAction that ran it (for an Edit menu
+// copy, the item it copies).
 struct TCommand
 {
     using TPlain = void (TFormMain::*)();
@@ -29,17 +29,11 @@ struct TCommand
         : WithItem(withItem)
     {
     }
-    TCommand(const char* unbound)
-        : Unbound(unbound)
-    {
-    }
 
-    bool Bound() const { return Plain || WithItem; }
-    bool None() const { return !Bound() && Unbound.empty(); }
+    bool None() const { return !Plain && !WithItem; }
 
     TPlain Plain = nullptr;
     TWithItem WithItem = nullptr;
-    std::string Unbound; // the handler's name while it has no member
 };
 
 // Radio groups. Menu items and toolbar buttons of one group exclude each other.
@@ -62,6 +56,8 @@ struct TMenuEntry
     std::string Shortcut; // Qt portable text, e.g. "Ctrl+Shift+Del"; empty for none
     std::string Hint; // status tip; empty for none
     TCommand Handler; // the click handler; none when none is given
+    // Changes or writes the document, or sits in a submenu that does: read-only mode disables it.
+    bool ChangesDocument = false;
     bool Checkable = false; // carries a check mark; the handlers set it themselves
     bool Checked = false; // the initial check mark
     int RadioGroup = RadioNone;
@@ -74,6 +70,14 @@ struct TMenuEntry
 
 bool IsSeparator(const TMenuEntry& entry);
 
+enum class TToolItemKind {
+    Button, // also a button that is a menu item
+    DropDown, // a button whose arrow opens DropDownMenu
+    Label,
+    Combo,
+    Separator,
+};
+
 struct TToolButtonEntry
 {
     std::string Name; // empty when it has none
@@ -82,13 +86,13 @@ struct TToolButtonEntry
     // The menu item whose QAction the button is: the button then has no handler of its own.
     std::string Item;
     bool Toggle = false; // stays down or up after a click
+    bool ChangesDocument = false; // as for a menu entry; a button that is an item has the item's
     int RadioGroup = RadioNone;
-    bool Separator = false;
-    std::string Kind = "button"; // "button", "dropdown", "label", "combo" or "separator"
+    TToolItemKind Kind = TToolItemKind::Button;
     std::string Text; // a label's text
     int Width = 0; // pixels; 0 for the natural width
     bool RightAligned = false; // a label's text alignment
-    std::string DropDownMenu; // for "dropdown": the name of the menu its arrow opens
+    std::string DropDownMenu; // for a drop-down: the name of the menu its arrow opens
 };
 
 struct TToolbarEntry
@@ -122,9 +126,6 @@ const std::vector<TMenuEntry>& TrayMenuLayout();
 const std::vector<TToolbarEntry>& ToolbarLayout();
 // PopupTree, PopupArticle, PopupToolbars, DropDownSearch and PopupMenuTray.
 const std::vector<TPopupMenuEntry>& PopupMenuLayouts();
-
-// The names of the handlers the tables give that are not written yet, sorted, each once.
-std::vector<std::string> UnboundHandlers();
 
 // The entry of that name anywhere below entries, or nullptr; an empty name finds nothing.
 const TMenuEntry* FindMenuEntry(const std::vector<TMenuEntry>& entries, std::string_view name);

@@ -139,7 +139,7 @@ private slots:
         window.showMinimized();
         QCoreApplication::processEvents();
         QVERIFY(window.isVisible());
-        window.TrayNotify(QSystemTrayIcon::Trigger);
+        emit window.Tray->Activated(QSystemTrayIcon::Trigger);
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
         window.Minimize1Click();

@@ -2,6 +2,7 @@
 // of tree files, save on exit, read-only files and the end of the desktop session.
 #include "app/treeview/qt_view_state.h"
 #include "app/treeview/visual_tree.h"
+#include "app/window/menu_layout.h"
 #include "settings/registry_string_list.h"
 #include "support/gui_test_support.h"
 #include "tree/tree.h"
@@ -13,6 +14,12 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +259,55 @@ private slots:
         Modify(window);
         window.ShowModifiedState();
         QVERIFY(!window.StatusText().contains("Changes are not saved"));
+    }
+
+    // Read-only mode disables exactly the table's document commands, and a writable file gives
+    // them back; every other item and button keeps its state.
+    void readOnlyModeFollowsTheTablesDocumentCommands()
+    {
+        const QString locked = WriteFile(Files.filePath("locked.qxt"), Fixture("garden.qxt"));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        window.TimerUI->stop();
+        std::map<std::string, bool> changesDocument;
+        const std::function<void(const std::vector<vornell::TMenuEntry>&)> collect =
+            [&](const std::vector<vornell::TMenuEntry>& entries) {
+                for (const vornell::TMenuEntry& entry : entries) {
+                    QVERIFY2(!entry.ChangesDocument || !entry.Name.empty(), entry.Caption.c_str());
+                    if (!entry.Name.empty())
+                        changesDocument[entry.Name] = entry.ChangesDocument;
+                    collect(entry.Children);
+                }
+            };
+        collect(vornell::MainMenuLayout());
+        for (const vornell::TPopupMenuEntry& popup : vornell::PopupMenuLayouts())
+            collect(*popup.Items);
+        // A button that is an item has the item's flag.
+        for (const vornell::TToolbarEntry& toolbar : vornell::ToolbarLayout())
+            for (const vornell::TToolButtonEntry& button : toolbar.Buttons)
+                if (!button.Name.empty() && button.Item.empty()
+                    && button.Kind != vornell::TToolItemKind::Combo)
+                    changesDocument[button.Name] = button.ChangesDocument;
+        std::map<std::string, bool> writable;
+        for (const auto& [name, changes] : changesDocument)
+            writable[name] = window.Action(name)->isEnabled();
+
+        fixture.Dialogs.FileNames << locked;
+        window.MenuOpenClick();
+        QVERIFY(window.ReadOnlyMode);
+        for (const auto& [name, changes] : changesDocument) {
+            const QAction* item = window.Action(name);
+            QVERIFY2(item->isEnabled() == (writable[name] && !changes), name.c_str());
+            QVERIFY2(!changes || writable[name] || !item->isVisible(), name.c_str());
+        }
+        fixture.Dialogs.FileNames << Garden;
+        window.MenuOpenClick();
+        QVERIFY(!window.ReadOnlyMode);
+        for (const auto& [name, changes] : changesDocument)
+            QVERIFY2(window.Action(name)->isEnabled() == writable[name], name.c_str());
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void tenOpensKeepTheSecondToTheNinth()

@@ -710,6 +710,33 @@ private slots:
         QVERIFY(window.StatusBar->isHidden());
     }
 
+    // The tick enables the editing buttons of the pane that has the focus; in read-only mode the
+    // buttons of document commands stay disabled wherever the focus goes.
+    void readOnlyEditingButtonsStayDisabledAsTheFocusMoves()
+    {
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        window.TimerUI->stop();
+        window.TimerUITimer();
+        QVERIFY(Activate(window));
+        window.SetReadOnlyMode(true);
+        const char* const treeButtons[] = { "ButtonInsertBefore", "ButtonInsertAfter",
+            "ButtonAddChild", "ButtonDeleteNode", "ButtonSortSubtree" };
+        const char* const articleButtons[] = { "ButtonCut", "ButtonPaste", "ButtonDelete" };
+
+        QVERIFY(Focus(window.VisualTree));
+        window.TimerUITimer();
+        QVERIFY(!window.ButtonCopy->isEnabled());
+        for (const char* name : treeButtons)
+            QVERIFY2(!window.Item(name).isEnabled(), name);
+        QVERIFY(Focus(window.Article));
+        window.TimerUITimer();
+        QVERIFY(window.ButtonCopy->isEnabled());
+        for (const char* name : articleButtons)
+            QVERIFY2(!window.Item(name).isEnabled(), name);
+    }
+
     void automaticPaste_data()
     {
         QTest::addColumn<bool>("on");
@@ -1122,7 +1149,7 @@ private slots:
         QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
         window.TimerUITimer();
         QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
-        window.ReadOnlyMode = true;
+        window.SetReadOnlyMode(true);
         window.ShowModifiedState();
         QCOMPARE(window.StatusText(), QStringLiteral("    "));
     }

@@ -167,16 +167,6 @@ private slots:
         }
     }
 
-    // Every handler the tables name has its member: an unbound one would do nothing when its item
-    // runs, and a name misspelt in the table shows here.
-    void unboundHandlers()
-    {
-        QStringList unbound;
-        for (const std::string& name : UnboundHandlers())
-            unbound << Q(name);
-        QCOMPARE(unbound, QStringList());
-    }
-
     // The refresh tick pairs toolbar i with entry i of PopupToolbars and with its "&Toolbars" item.
     void toolbarsMatchTheirMenuItems()
     {
