@@ -265,6 +265,9 @@ void TFormMain::MenuFileImportTreeClick()
         if (const std::optional<QString> chosen = Dialogs.OpenFileName(TreeOpenDialog)) {
             LastImportTreeDir = FileDirectory(*chosen);
             TWaitCursor wait;
+            // Said after the status is cleared, so that it stays also when the import fails.
+            TFinally noteConversion(
+                [this, before = Tree->Encoding] { NoteConversion(Tree->Encoding != before); });
             TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
             ShowStatus(QStringLiteral("Importing tree"), QString());
             TUpdatesHeld treeHeld(VisualTree);

@@ -71,6 +71,9 @@ void TFormMain::csvfile1Click()
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTreeDir = FileDirectory(*chosen);
         TWaitCursor wait;
+        // Said after the status is cleared, so that it stays also when the import fails.
+        TFinally noteConversion(
+            [this, before = Tree->Encoding] { NoteConversion(Tree->Encoding != before); });
         TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
         ShowStatus(QStringLiteral("Importing comma separated file"), QString());
         TNodesUpdate update(Nodes);
@@ -97,11 +100,12 @@ void TFormMain::ImportTextIntoArticle()
     request.Title = QStringLiteral("Import article");
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTextDir = FileDirectory(*chosen);
-        std::string text = vornell::ReadTextFileText(FileSystemName(*chosen), Tree->FileCalls);
+        const vornell::TTextEncoding before = Tree->Encoding;
+        const std::string text = Tree->ReadTextFile(FileSystemName(*chosen));
+        NoteConversion(Tree->Encoding != before);
         Article->setUpdatesEnabled(false);
         TFinally resume([this] { Article->setUpdatesEnabled(true); });
         MarkArticleModified();
-        vornell::BlankCtrlZ(text);
         Article->InsertText(DocumentCodec.Decode(text));
     }
     ShowModifiedState();
@@ -127,6 +131,8 @@ void TFormMain::ImportTextFilesAsNodes()
     if (!chosen)
         return;
     TTreeNode* first = nullptr;
+    TFinally noteConversion(
+        [this, before = Tree->Encoding] { NoteConversion(Tree->Encoding != before); });
     for (const QString& file : *chosen) {
         TTreeNode* added = Tree->ImportTextFileAsNode(FileSystemName(file), node);
         if (!first)
