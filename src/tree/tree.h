@@ -244,6 +244,9 @@ public:
 
 private:
     bool SearchOneNode(TTreeSearchRecord& search, TTreeNode* node) const;
+    // Where an article search resumes after a match at foundPos in node's article: two
+    // characters after the match's start, in characters of the document's encoding.
+    std::int64_t TwoCharactersOn(const TTreeNode* node, std::int64_t foundPos) const;
     void SearchPreOrder(TTreeSearchRecord& search, TTreeNode* first, const TTreeNode* root) const;
 
     // A move of the tree control: a node that lands under a parent opens it.
