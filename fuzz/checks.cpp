@@ -8,6 +8,7 @@
 #include "util/errors.h"
 #include "util/html.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,24 +154,49 @@ void RequireRoundTrip(TDoc& doc, TTreeNode* root, const std::string& what)
             + Describe(actual));
 }
 
-// The lines of a file read line by line: a line ends at CR or CR LF, a byte 26 ends the file.
-std::vector<std::string_view> RecordLines(std::string_view bytes)
+bool ReferenceValidUtf8(std::string_view bytes);
+
+// The text an import into a UTF-8 document takes from a file: a UTF-8 byte order mark dropped,
+// then valid UTF-8 as it is and anything else read as Windows-1252. UTF-16 is left to the codec's
+// check.
+std::string ImportedUtf8(std::string_view bytes)
 {
-    bytes = bytes.substr(0, bytes.find('\x1a'));
+    if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff")) {
+        TTextEncoding encoding = TTextEncoding::Utf8;
+        return ImportText(std::string(bytes), encoding);
+    }
+    if (bytes.starts_with("\xef\xbb\xbf"))
+        bytes.remove_prefix(3);
+    return ReferenceValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
+// The lines of a comma separated file's text: a line ends at CR, LF or CR LF, a byte 26 ends the
+// file.
+std::vector<std::string_view> RecordLines(std::string_view text)
+{
+    text = text.substr(0, text.find('\x1a'));
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t cr = bytes.find('\r', pos);
-        if (cr == bytes.npos) {
-            lines.push_back(bytes.substr(pos));
+    while (pos < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == text.npos) {
+            lines.push_back(text.substr(pos));
             break;
         }
-        lines.push_back(bytes.substr(pos, cr - pos));
-        pos = cr + 1;
-        if (pos < bytes.size() && bytes[pos] == '\n')
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
             ++pos;
     }
     return lines;
+}
+
+// Nothing of a UTF-8 document may be in another encoding after an import.
+void RequireUtf8(const TDoc& doc, const std::string& what)
+{
+    for (const TTreeNode* n = doc.Nodes.GetFirstNode(); n; n = n->GetNext())
+        Require(IsValidUtf8(n->Text()) && IsValidUtf8(doc.Tree.GetArticleText(n)),
+            what + ": a node is not UTF-8");
 }
 
 std::string Unescape(std::string_view html, const std::string& what)
@@ -348,6 +374,7 @@ void CheckTreeFile(std::string_view bytes)
         TTreeNode* root = doc.Nodes.AddChild(nullptr, "root");
         TTreeNode* attach = doc.Nodes.AddChild(doc.Nodes.AddChild(root, "a"), "b");
         Load(doc.Tree, path, attach);
+        RequireUtf8(doc, "imported");
         RequireRoundTrip(doc, root, "imported");
     }
 }
@@ -361,13 +388,16 @@ void CheckCommaSeparatedImport(std::string_view bytes)
     Require(root->Count() == 1, "the import added no top node");
     const TTreeNode* top = root->Child(0);
     Require(top->Text() == "data", "the top node is not titled after the file");
-    const std::vector<std::string_view> lines = RecordLines(bytes);
+    std::string text = ImportedUtf8(bytes);
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    const std::vector<std::string_view> lines = RecordLines(text);
     Require(top->Count() == lines.size(), "not one node per line");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t comma = lines[i].find(',');
         Require(top->Child(i)->Text() == (comma == lines[i].npos ? "" : lines[i].substr(0, comma)),
             "a node's title is not the text before the first comma");
     }
+    RequireUtf8(doc, "comma separated import");
     RequireRoundTrip(doc, root, "comma separated import");
 }
 
@@ -379,13 +409,14 @@ void CheckTextImport(std::string_view bytes)
     TTreeNode* node = doc.Tree.ImportTextFileAsNode(path, root);
     Require(node && node->Parent() == root && node->Text() == "notes",
         "the text file did not become a child titled after the file");
-    std::string expected = JoinLines(SplitTextLines(bytes));
+    std::string expected = JoinLines(SplitTextLines(ImportedUtf8(bytes), false));
     for (char& c : expected)
-        if (c == '\x1a')
+        if (c == '\x1a' || c == '\0')
             c = ' ';
     if (IsBlank(expected))
         expected.clear();
     Require(doc.Tree.GetArticleText(node) == expected, "the article is not the file's text");
+    RequireUtf8(doc, "text import");
     RequireRoundTrip(doc, root, "text import");
 }
 
@@ -445,6 +476,22 @@ void CheckByteCodec(std::string_view bytes)
     } else {
         Require(!Utf8ToWindows1252(bytes), "invalid UTF-8 converted to Windows-1252");
     }
+
+    // Imported text: UTF-8 in a UTF-8 document, and in a Windows-1252 one the same text, or in
+    // UTF-8 as a whole where the code page lacks one of its characters.
+    TTextEncoding encoding = TTextEncoding::Utf8;
+    const std::string imported = ImportText(std::string(bytes), encoding);
+    Require(encoding == TTextEncoding::Utf8 && IsValidUtf8(imported),
+        "the import into UTF-8 gave invalid UTF-8");
+    Require(!valid || bytes.starts_with("\xef\xbb\xbf") || bytes.starts_with("\xff\xfe")
+            || bytes.starts_with("\xfe\xff") || imported == bytes,
+        "the import changed UTF-8 bytes");
+    encoding = TTextEncoding::Windows1252;
+    const std::string single = ImportText(std::string(bytes), encoding);
+    Require(encoding == TTextEncoding::Utf8 ? single == imported && !Utf8ToWindows1252(imported)
+                                            : Windows1252ToUtf8(single) == imported,
+        "the import into Windows-1252 gave other text");
+    Require(WholeLines(bytes).size() <= bytes.size(), "WholeLines grew");
 }
 
 void CheckLinks(std::string_view bytes)

@@ -21,19 +21,22 @@ public:
 // outside the saved subtree.
 void CheckTreeFile(std::string_view bytes);
 
-// Imports bytes as a comma separated file: one node per line, titled by the text before the
-// first comma, and the result saves and reads back unchanged.
+// Imports bytes as a comma separated file into a UTF-8 document: one node per line of its text,
+// titled by the text before the first comma, nothing that is not UTF-8, and the result saves and
+// reads back unchanged.
 void CheckCommaSeparatedImport(std::string_view bytes);
 
-// Imports bytes as a text file as a node: its article is the text up to a NUL with every line
-// end as CR LF and Ctrl+Z as a space, and the result saves and reads back unchanged.
+// Imports bytes as a text file as a node of a UTF-8 document: its article is the file's text with
+// every line end as CR LF and NUL and Ctrl+Z as spaces, and the result saves and reads back
+// unchanged.
 void CheckTextImport(std::string_view bytes);
 
 // TextToHtml of bytes, and the text and HTML exports of bytes opened as a tree file: every part
 // becomes one line, no markup from the text passes unescaped, and the lists are balanced.
 void CheckHtml(std::string_view bytes);
 
-// The byte codec: UTF-8 validation, Windows-1252 to UTF-8 and back, the lossy conversion.
+// The byte codec: UTF-8 validation, Windows-1252 to UTF-8 and back, the lossy conversion, the
+// text an import takes from a file.
 void CheckByteCodec(std::string_view bytes);
 
 // Hyperlink scan around every caret, node path lookup and following a link, over a document

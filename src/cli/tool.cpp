@@ -3,6 +3,7 @@
 #include "tree/detached_view.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
+#include "util/encoding.h"
 #include "util/errors.h"
 
 #include <algorithm>
@@ -160,7 +161,8 @@ void PrintSearch(TTree& tree, const TCommandLine& line, TTreeNode* selected, std
 {
     TTreeSearchRecord search;
     search.SearchType = static_cast<std::uint8_t>(line.Mode.value_or(SubtreeNodeTitles));
-    search.SearchText = line.Args[1];
+    // The terminal writes UTF-8: a text the document's encoding cannot hold matches nothing.
+    search.SearchText = Utf8ToEncoding(line.Args[1], tree.Encoding).value_or(std::string());
     search.CaseSensitive = line.CaseSensitive;
     tree.View().Select(selected);
     std::string buffer;
@@ -193,7 +195,9 @@ public:
     {
         if (!path)
             return Nodes.GetFirstNode();
-        TTreeNode* node = Tree.FindNodeByPath(nullptr, *path);
+        // A path the document's encoding cannot hold names no node.
+        const std::optional<std::string> inDocument = Utf8ToEncoding(*path, Tree.Encoding);
+        TTreeNode* node = inDocument ? Tree.FindNodeByPath(nullptr, *inDocument) : nullptr;
         if (!node)
             throw EVornellError("Node not found");
         return node;

@@ -210,6 +210,16 @@ bool IsDirectoryWritable(const std::string& dir)
 
 std::string ReadFileBytes(const std::string& path, const TFileCalls& calls)
 {
+    int error = 0;
+    std::string bytes = ReadFileBytesUntilError(path, calls, error);
+    if (error != 0)
+        ThrowIoError(error);
+    return bytes;
+}
+
+std::string ReadFileBytesUntilError(
+    const std::string& path, const TFileCalls& calls, int& readError)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowIoError(errno);
@@ -244,11 +254,13 @@ std::string ReadFileBytes(const std::string& path, const TFileCalls& calls)
         // A file that shrank while it was read ends in the middle of what it held.
         if (error == 0 && size < expected)
             error = EIO;
+        readError = error;
+        ::close(fd);
+        return bytes;
     }
+    // Not a file that can be read at all (a directory, or one fstat fails on).
     ::close(fd);
-    if (error != 0)
-        ThrowIoError(error);
-    return bytes;
+    ThrowIoError(error);
 }
 
 bool IsWriteProtected(const std::string& path)

@@ -32,6 +32,10 @@ struct TFileCalls
 // process when another program shortened it). A regular file that ends short of the size it had
 // when it was opened is an I/O error. Throws the I/O error that prevented opening or reading.
 std::string ReadFileBytes(const std::string& path, const TFileCalls& calls);
+// The same, except that a read failing part-way answers the bytes read before it, with its error
+// (an errno value) in readError; readError is 0 when the whole file was read.
+std::string ReadFileBytesUntilError(
+    const std::string& path, const TFileCalls& calls, int& readError);
 
 // True when the file exists and has none of its write permission bits set: such a file is
 // read-only for every user, root included.

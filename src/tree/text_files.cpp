@@ -6,15 +6,17 @@
 
 namespace vornell {
 
-std::string ReadTextFileText(const std::string& fileName, const TFileCalls& calls)
+std::string TextImportLines(std::string_view text)
 {
-    const std::string bytes = ReadFileBytes(fileName, calls);
     std::string joined;
-    joined.reserve(bytes.size() + 2);
-    ForEachTextLine(bytes, true, [&joined](std::string_view line) {
+    joined.reserve(text.size() + 2);
+    // A NUL is a character like any other here: cutting the text there lost the rest of the file.
+    ForEachTextLine(text, false, [&joined](std::string_view line) {
         joined.append(line);
         joined.append("\r\n");
     });
+    std::replace(joined.begin(), joined.end(), '\0', ' ');
+    BlankCtrlZ(joined);
     return joined;
 }
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-// Plain text files in and out, byte for byte.
+// Plain text files in and out.
 namespace vornell {
 
-// A text file read whole: its lines, each followed by CR LF. A line ends at CR, LF or CR LF, a
-// line end at the very end adds no empty line, and a NUL byte ends the text. Throws the I/O
-// error that prevented reading.
-std::string ReadTextFileText(const std::string& fileName, const TFileCalls& calls);
+// The text of a text import in the form an article is stored in: its lines, each followed by
+// CR LF, with every NUL and byte 26 (Ctrl+Z) as a blank. A line ends at CR, LF or CR LF, and a
+// line end at the very end adds no empty line.
+std::string TextImportLines(std::string_view text);
 
 // Every byte 26 (Ctrl+Z) becomes a space.
 void BlankCtrlZ(std::string& text);

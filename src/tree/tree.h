@@ -164,6 +164,8 @@ public:
     // file's encoding. The new top node is titled after the file (TitleFromFileName in the
     // document's encoding). SaveToFile writes node's subtree; written from the root, the later
     // top-level nodes follow it, so that a save keeps the whole document.
+    // Given attach, LoadFromFile imports: the new top node is titled first, then the file is read
+    // as text in the document's encoding (ImportedText).
     void LoadFromFile(const std::string& fileName, TTreeNode* attach);
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
     // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
@@ -210,15 +212,24 @@ public:
     bool FindAgainInArticle(TTreeSearchRecord& search, std::int64_t articleStart) const;
 
     // Imports, exports and statistics (tree_import_export.cpp). Titles taken from file names
-    // are the names without directory and extension, in the document's encoding.
+    // are the names without directory and extension, in the document's encoding. What an import
+    // reads is text in the document's encoding (ImportedText).
     //
+    // An imported file's bytes as text in the document's encoding (ImportText); a Windows-1252
+    // document that cannot hold the text moves to UTF-8 as a whole first.
+    std::string ImportedText(std::string fileBytes);
+    // A text file as the text imports take it: ImportedText, then TextImportLines. Throws the
+    // I/O error that prevented reading it.
+    std::string ReadTextFile(const std::string& fileName);
     // Reads a comma separated file into a new last child of parent (a new last top-level node
     // with no parent), titled by the file's name: one child per line, titled by the text before
     // the line's first comma, whose article holds the other fields trimmed, one per line. Lines
-    // end at CR or CR LF and a byte 26 ends the file. The new node is expanded one level.
+    // end at CR, LF or CR LF, a byte 26 ends the file and a NUL is a blank. The new node is
+    // expanded one level, also when reading fails part-way: the lines read whole before the
+    // failure stay imported, and the error is thrown after.
     void ImportCommaSeparated(const std::string& fileName, TTreeNode* parent);
-    // Reads a text file (ReadTextFileText, Ctrl+Z as spaces) into a new last child of parent
-    // titled by the file's name, and returns that node. Nothing is added when reading fails.
+    // Reads a text file (ReadTextFile) into a new last child of parent titled by the file's
+    // name, and returns that node. Nothing is added when reading fails.
     TTreeNode* ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent);
     // Writes node's subtree in the layout of kind; a kind of neither value writes an empty file.
     // The file is replaced only once all was written.
@@ -245,6 +256,9 @@ public:
 
 private:
     bool SearchOneNode(TTreeSearchRecord& search, TTreeNode* node) const;
+    // Where an article search resumes after a match at foundPos in node's article: two
+    // characters after the match's start, in characters of the document's encoding.
+    std::int64_t TwoCharactersOn(const TTreeNode* node, std::int64_t foundPos) const;
     void SearchPreOrder(TTreeSearchRecord& search, TTreeNode* first, const TTreeNode* root) const;
 
     // A move of the tree control: a node that lands under a parent opens it.

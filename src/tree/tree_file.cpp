@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -112,7 +113,19 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
         return;
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
     const std::int64_t baseLevel = top->Level();
-    TTreeReader reader(fileName, FileCalls);
+    // Opening reads the file's bytes as they are; an import reads them as text in the
+    // document's encoding, so that one file never mixes two encodings.
+    std::optional<TTreeReader> opened;
+    if (attach) {
+        int readError = 0;
+        std::string bytes = ReadFileBytesUntilError(fileName, FileCalls, readError);
+        if (readError != 0)
+            bytes.resize(WholeLines(bytes).size());
+        opened.emplace(ImportedText(std::move(bytes)), readError);
+    } else {
+        opened.emplace(fileName, FileCalls);
+    }
+    TTreeReader& reader = *opened;
     // Opening takes the encoding of all the file's bytes, also when reading failed half-way.
     const auto takeEncoding = [&](TTextEncoding encoding) {
         if (attach || encoding == Encoding)

@@ -1,9 +1,11 @@
 #include "tree/file_io.h"
 #include "tree/text_files.h"
 #include "tree/tree.h"
-#include "tree/tree_reader.h"
+#include "util/errors.h"
 #include "util/file_names.h"
 #include "util/html.h"
+
+#include <algorithm>
 
 namespace vornell {
 
@@ -21,18 +23,39 @@ void WriteHtmlItemHead(TSafeFileWriter& writer, std::string& scratch, const TTre
 
 } // namespace
 
+std::string TTree::ImportedText(std::string fileBytes)
+{
+    TTextEncoding encoding = Encoding;
+    std::string text = ImportText(std::move(fileBytes), encoding);
+    if (encoding != Encoding)
+        ConvertToUtf8();
+    return text;
+}
+
+std::string TTree::ReadTextFile(const std::string& fileName)
+{
+    return TextImportLines(ImportedText(ReadFileBytes(fileName, FileCalls)));
+}
+
 void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
 {
     if (IsBlank(fileName))
         return;
-    TTreeReader reader(fileName, FileCalls);
+    int readError = 0;
+    std::string bytes = ReadFileBytesUntilError(fileName, FileCalls, readError);
+    if (readError != 0)
+        bytes.resize(WholeLines(bytes).size());
+    // The file is read first, so that its title is written in the encoding the text moved the
+    // document to.
+    std::string text = ImportedText(std::move(bytes));
+    text.resize(std::min(text.find('\x1a'), text.size()));
+    for (std::size_t nul = text.find('\0'); nul != text.npos; nul = text.find('\0', nul))
+        text[nul] = ' ';
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
     {
         TNodesUpdate update(Nodes);
         std::vector<std::string_view> fields;
-        while (!reader.Eof()) {
-            reader.ReleaseLines();
-            const std::string_view line = reader.ReadLine();
+        ForEachTextLine(text, false, [&](std::string_view line) {
             const std::size_t comma = line.find(',');
             TTreeNode* node
                 = Nodes.AddChild(top, std::string(comma == line.npos ? "" : line.substr(0, comma)));
@@ -46,15 +69,16 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
                 rest.remove_prefix(next + 1);
             }
             SetArticle(node, fields);
-        }
+        });
     }
     ViewState.Expand(top, false);
+    if (readError != 0)
+        ThrowIoError(readError);
 }
 
 TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent)
 {
-    std::string text = ReadTextFileText(fileName, FileCalls);
-    BlankCtrlZ(text);
+    std::string text = ReadTextFile(fileName);
     TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), TTitleEdit::None);
     StoreArticleText(node, std::move(text));
     return node;

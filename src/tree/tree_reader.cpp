@@ -31,6 +31,8 @@ constexpr std::size_t kReadAheadFrom = 8 << 20;
 // time: more did not gain.
 constexpr std::size_t kClearingThreads = 4;
 constexpr std::size_t kClearSize = 16 << 20;
+// A reader of text in memory makes no calls.
+const TFileCalls kNoCalls;
 
 } // namespace
 
@@ -48,6 +50,20 @@ TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0)
         Expected = static_cast<std::size_t>(st.st_size);
+}
+
+TTreeReader::TTreeReader(std::string_view text, int readError)
+    : Calls(kNoCalls)
+    , Total(text.size())
+    , FileEnded(true)
+    , ReadError(readError)
+{
+    Utf8.Feed(text);
+    Block = TFileBufferRef::Adopt(TFileBuffer::Create(std::max<std::size_t>(text.size(), 1)));
+    if (!text.empty())
+        std::memcpy(Block->Bytes(), text.data(), text.size());
+    Data = Block->Bytes();
+    Take(text.size());
 }
 
 TTreeReader::~TTreeReader()
@@ -173,8 +189,11 @@ bool TTreeReader::Fill()
         // Read up to the end, or the buffer is full because the file grew: the rest is read
         // here.
     }
-    if (FileEnded)
+    if (FileEnded) {
+        if (ReadError != 0)
+            ThrowIoError(std::exchange(ReadError, 0));
         return false;
+    }
     if (!Block || End == Block->Capacity())
         NewBlock();
     const std::size_t got
@@ -380,6 +399,8 @@ TTextEncoding TTreeReader::Finish()
     // Everything behind the kept bytes is read and no longer needed.
     if (Block)
         Block->Shrink(Kept);
+    if (ReadError != 0)
+        ThrowIoError(std::exchange(ReadError, 0));
     return Utf8.Encoding();
 }
 

@@ -28,6 +28,10 @@ class TTreeReader
 public:
     // Reads the file at path; throws the I/O error that prevented opening it.
     TTreeReader(const std::string& path, const TFileCalls& calls);
+    // Reads text that is in memory already, as from a file that holds it. readError, when not 0,
+    // is the I/O error that cut the text short: it is thrown where reading the file would have
+    // thrown it, when the lines reach the text's end or at Finish.
+    TTreeReader(std::string_view text, int readError);
     ~TTreeReader();
     TTreeReader(const TTreeReader&) = delete;
     TTreeReader& operator=(const TTreeReader&) = delete;
@@ -99,6 +103,7 @@ private:
     bool FileEnded = false;
     bool Stopped = false; // a byte 26 ended the lines
     bool LastCrLf = false;
+    int ReadError = 0; // the error that ended text in memory, still to be thrown
     TUtf8Validator Utf8;
 
     const char* Data = nullptr;

@@ -142,6 +142,22 @@ bool TTree::SearchArticle(TTreeSearchRecord& search, TTreeNode* node) const
     return true;
 }
 
+std::int64_t TTree::TwoCharactersOn(const TTreeNode* node, std::int64_t foundPos) const
+{
+    const std::string_view text = GetArticleText(node);
+    if (Encoding != TTextEncoding::Utf8 || foundPos < 1
+        || static_cast<std::uint64_t>(foundPos) > text.size())
+        return foundPos + 2;
+    // A character is a byte and the continuation bytes after it.
+    auto pos = static_cast<std::size_t>(foundPos - 1);
+    for (int step = 0; step < 2 && pos < text.size(); ++step) {
+        ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            ++pos;
+    }
+    return static_cast<std::int64_t>(pos) + 1;
+}
+
 bool TTree::SearchOneNode(TTreeSearchRecord& search, TTreeNode* node) const
 {
     search.FoundNode = nullptr;
@@ -165,7 +181,7 @@ bool TTree::SearchOneNode(TTreeSearchRecord& search, TTreeNode* node) const
         } else if (SearchArticle(search, node)) {
             search.FoundInArticle = true;
             search.FoundInTitle = false;
-            search.ArticleStart = search.FoundPos + 2;
+            search.ArticleStart = TwoCharactersOn(node, search.FoundPos);
         }
         break;
     default:
@@ -241,7 +257,7 @@ void TTree::ContinueSearch(TTreeSearchRecord& search) const
     TTreeNode* node = search.CurrentNode;
     if (search.SearchType == AllArticles || search.SearchType == SubtreeArticles) {
         // On in the same article, two characters after the start of the previous match.
-        search.ArticleStart = search.FoundPos + 2;
+        search.ArticleStart = TwoCharactersOn(node, search.FoundPos);
         if (SearchArticle(search, node))
             return;
     }
@@ -270,7 +286,7 @@ void TTree::FindAgain(TTreeSearchRecord& search) const
         if (SearchArticle(search, search.CurrentNode)) {
             search.FoundInArticle = true;
             search.FoundInTitle = false;
-            search.ArticleStart = search.FoundPos + 2;
+            search.ArticleStart = TwoCharactersOn(search.CurrentNode, search.FoundPos);
             return;
         }
         search.FoundInArticle = false;

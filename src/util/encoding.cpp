@@ -108,6 +108,38 @@ std::optional<char> Windows1252Byte(char32_t cp)
     return std::nullopt;
 }
 
+constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
+constexpr std::string_view kUtf16LeMark = "\xff\xfe";
+constexpr std::string_view kUtf16BeMark = "\xfe\xff";
+constexpr char32_t kReplacement = 0xFFFD;
+
+// UTF-16 code units to UTF-8.
+std::string Utf16ToUtf8(std::string_view bytes, bool littleEndian)
+{
+    const auto unit = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(littleEndian ? first | second << 8 : first << 8 | second);
+    };
+    const auto isHigh = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto isLow = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (isHigh(u) && i + 3 < bytes.size() && isLow(unit(i + 2))) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 2;
+        } else {
+            AppendUtf8(out, isHigh(u) || isLow(u) ? kReplacement : u);
+        }
+    }
+    if (i < bytes.size())
+        AppendUtf8(out, kReplacement);
+    return out;
+}
+
 // The length of the sequence a lead byte starts; 1 for ASCII and for bytes that start none.
 std::size_t SequenceLength(unsigned char lead)
 {
@@ -250,6 +282,54 @@ std::string Utf8ToEncodingLossy(std::string_view bytes, TTextEncoding encoding)
         pos += length;
     }
     return out;
+}
+
+std::optional<std::string> Utf8ToEncoding(std::string_view utf8, TTextEncoding encoding)
+{
+    if (encoding == TTextEncoding::Windows1252)
+        return Utf8ToWindows1252(utf8);
+    if (!IsValidUtf8(utf8))
+        return std::nullopt;
+    return std::string(utf8);
+}
+
+std::string ImportText(std::string fileBytes, TTextEncoding& encoding)
+{
+    const std::string_view bytes(fileBytes);
+    std::string text;
+    TTextEncoding own = TTextEncoding::Utf8;
+    if (bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark)) {
+        text = Utf16ToUtf8(bytes.substr(2), bytes.starts_with(kUtf16LeMark));
+    } else {
+        if (bytes.starts_with(kUtf8Mark))
+            fileBytes.erase(0, kUtf8Mark.size());
+        own = DetectEncoding(fileBytes);
+        text = std::move(fileBytes);
+    }
+    if (own == encoding)
+        return text;
+    if (encoding == TTextEncoding::Utf8)
+        return Windows1252ToUtf8(text);
+    if (std::optional<std::string> single = Utf8ToWindows1252(text))
+        return std::move(*single);
+    encoding = TTextEncoding::Utf8;
+    return text;
+}
+
+std::string_view WholeLines(std::string_view fileBytes)
+{
+    if (fileBytes.starts_with(kUtf16LeMark) || fileBytes.starts_with(kUtf16BeMark)) {
+        const std::size_t low = fileBytes.starts_with(kUtf16LeMark) ? 0 : 1;
+        std::size_t end = 0;
+        for (std::size_t i = 2; i + 1 < fileBytes.size(); i += 2) {
+            const char c = fileBytes[i + low];
+            if ((c == '\r' || c == '\n') && fileBytes[i + 1 - low] == 0)
+                end = i + 2;
+        }
+        return fileBytes.substr(0, end);
+    }
+    const std::size_t last = fileBytes.find_last_of("\r\n");
+    return last == fileBytes.npos ? std::string_view() : fileBytes.substr(0, last + 1);
 }
 
 } // namespace vornell

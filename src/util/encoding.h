@@ -51,4 +51,22 @@ std::string Utf8ToEncodingLossy(std::string_view bytes, TTextEncoding encoding);
 // The Unicode code point of one Windows-1252 byte.
 char32_t Windows1252CodePoint(unsigned char byte);
 
+// UTF-8 text (given on a command line) in encoding; none when it is not valid UTF-8 or holds a
+// character the encoding lacks.
+std::optional<std::string> Utf8ToEncoding(std::string_view utf8, TTextEncoding encoding);
+
+// An imported file's bytes read as text and written in encoding. A UTF-8 byte order mark at the
+// start is dropped; a UTF-16 one (FF FE little endian, FE FF big endian) makes the rest UTF-16,
+// decoded, with an unpaired surrogate or an odd last byte as U+FFFD; other bytes are judged as a
+// whole as opening judges a tree file. Where the file's encoding is encoding, its bytes are kept
+// exactly. When encoding is Windows-1252 and the text holds a character it lacks, encoding turns
+// into UTF-8 and the text is given in UTF-8: the document it is for must move to UTF-8 too, so
+// that no file mixes two encodings.
+std::string ImportText(std::string fileBytes, TTextEncoding& encoding);
+
+// The start of a file's bytes that a failed read cut short, up to and including its last line
+// end (CR or LF, in the form its byte order mark gives): the lines that were read whole, without
+// the part of a character the read may have stopped in.
+std::string_view WholeLines(std::string_view fileBytes);
+
 } // namespace vornell

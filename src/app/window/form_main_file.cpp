@@ -253,6 +253,9 @@ void TFormMain::MenuFileImportTreeClick()
         TreeOpenDialog.Title = QStringLiteral("Import tree");
         if (const std::optional<QString> chosen = Dialogs.OpenFileName(TreeOpenDialog)) {
             LastImportTreeDir = FileDirectory(*chosen);
+            // Said after the status is cleared, so that it stays also when the import fails.
+            TFinally noteConversion(
+                [this, before = Tree->Encoding] { NoteConversion(Tree->Encoding != before); });
             TBusyScope busy(*this, QStringLiteral("Importing tree"));
             TUpdatesHeld treeHeld(VisualTree);
             // What was read before a failure stays in the document, which is then changed.

@@ -55,6 +55,9 @@ void TFormMain::csvfile1Click()
     request.Title = QStringLiteral("Import comma separated file");
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTreeDir = FileDirectory(*chosen);
+        // Said after the status is cleared, so that it stays also when the import fails.
+        TFinally noteConversion(
+            [this, before = Tree->Encoding] { NoteConversion(Tree->Encoding != before); });
         TBusyScope busy(*this, QStringLiteral("Importing comma separated file"));
         vornell::TNodesUpdate update(Nodes);
         Tree->ImportCommaSeparated(FileSystemName(*chosen), node);
@@ -80,11 +83,12 @@ void TFormMain::ImportTextIntoArticle()
     request.Title = QStringLiteral("Import article");
     if (const std::optional<QString> chosen = Dialogs.OpenFileName(request)) {
         LastImportTextDir = FileDirectory(*chosen);
-        std::string text = vornell::ReadTextFileText(FileSystemName(*chosen), Tree->FileCalls);
+        const vornell::TTextEncoding before = Tree->Encoding;
+        const std::string text = Tree->ReadTextFile(FileSystemName(*chosen));
+        NoteConversion(Tree->Encoding != before);
         Article->setUpdatesEnabled(false);
         TFinally resume([this] { Article->setUpdatesEnabled(true); });
         MarkArticleModified();
-        vornell::BlankCtrlZ(text);
         Article->InsertText(DocumentCodec.Decode(text));
     }
     ShowModifiedState();
@@ -110,6 +114,8 @@ void TFormMain::ImportTextFilesAsNodes()
     if (!chosen)
         return;
     TTreeNode* first = nullptr;
+    TFinally noteConversion(
+        [this, before = Tree->Encoding] { NoteConversion(Tree->Encoding != before); });
     for (const QString& file : *chosen) {
         TTreeNode* added = Tree->ImportTextFileAsNode(FileSystemName(file), node);
         if (!first)

@@ -213,6 +213,8 @@ void TFormMain::PopupFindAgainClick()
             return ShowError(QStringLiteral("Tree and/or article is not visible"));
         break;
     }
+    // The document may have moved to UTF-8 since the new search encoded the text.
+    SetSearchText(SearchTextTyped);
     if (SearchState.SearchType != vornell::CurrentArticle) {
         Tree->FindAgain(SearchState);
         ShowSearchResult(SearchState);

@@ -176,6 +176,43 @@ TEST_F(ToolTest, SearchPrintsEveryMatch)
     }
 }
 
+// TEXT and PATH come from a terminal in UTF-8 and are sought in the document's encoding; one the
+// document cannot hold finds nothing.
+TEST_F(ToolTest, SearchTextAndNodePathAreUtf8)
+{
+    const std::string cp = (Dir / "cp1252.qxt").string();
+    WriteBytes(cp, ReadBytes(fs::path(VORNELL_FIXTURES) / "cp1252.qxt"));
+    const std::string cafe = "cp1252/M\xfcller Caf\xe9";
+    const struct
+    {
+        std::vector<std::string> Args;
+        std::string Out;
+    } cases[] = {
+        { { cp, "R\xc3\xa9sum\xc3\xa9", "--mode", "1" }, "cp1252\t1\n" },
+        { { cp, "\xc2\xab", "--mode", "3", "--node", "cp1252/m\xc3\xbcller CAF\xc3\xa9" },
+            cafe + "\t1\n" },
+        { { cp, "\xe2\x86\x92", "--mode", "1" }, "" },
+        { { cp, "\xe9", "--mode", "1" }, "" }, // not UTF-8
+        { { Garden, "\xe9", "--mode", "1" }, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        std::vector<std::string> args = { "search" };
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRun run = Tool(Dir, args);
+        EXPECT_EQ(run.Code, 0);
+        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(run.Err, "");
+    }
+    for (const std::string& path :
+        { std::string("cp1252/m\xfcller caf\xe9"), std::string("\xe2\x86\x92") }) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const TRun run = Tool(Dir, { "stats", cp, "--node", path });
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Err, "vornell-tool: Node not found\n");
+    }
+}
+
 // recover lists the copies without the desktop program; a damaged one is named on stderr only.
 TEST_F(ToolTest, RecoverListsTheRecoveryCopies)
 {

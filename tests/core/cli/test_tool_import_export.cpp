@@ -76,6 +76,39 @@ TEST_F(ToolImportExport, ImportCsvAndText)
         "\\r\\n\n1\tREADME\t\n");
 }
 
+// The imports bring what they read into the document's encoding; a character Windows-1252 lacks
+// turns the whole document into UTF-8.
+TEST_F(ToolImportExport, ImportsBringTextIntoTheDocumentsEncoding)
+{
+    WriteBytes(Path("cp.txt"), std::string("\xe9t\xe9\0after", 9));
+    WriteBytes(Path("lf.csv"), "a,\xc3\xa9\nb,2\n");
+    const std::string cp = Path("cp1252.qxt");
+    WriteBytes(cp, ReadBytes(fs::path(VORNELL_FIXTURES) / "cp1252.qxt"));
+    EXPECT_EQ(
+        Tool(Dir,
+            { "import-text", Garden, Path("t.qxt"), Path("cp.txt"), "--node", "garden/tulips" })
+            .Code,
+        0);
+    EXPECT_NE(
+        Tool(Dir, { "tree", Path("t.qxt") }).Out.find("2\tcp\t\xc3\xa9t\xc3\xa9 after\\r\\n\n"),
+        std::string::npos);
+    EXPECT_EQ(Tool(Dir, { "import-csv", cp, Path("lf.csv"), Path("c.qxt") }).Code, 0);
+    EXPECT_EQ(Tool(Dir, { "tree", Path("c.qxt") }).Out,
+        "0\tc\tR\xe9sum\xe9 \x80 \x93 \x9f \x81\\r\\n\n1\tM\xfcller Caf\xe9\t\xabquoted\xbb\\r\\n\n"
+        "1\tlf\t\n2\ta\t\xe9\\r\\n\n2\tb\t2\\r\\n\n");
+
+    WriteBytes(Path("arrow.txt"), "\xe2\x86\x92");
+    EXPECT_EQ(Tool(Dir, { "import-text", cp, Path("u.qxt"), Path("arrow.txt") }).Code, 0);
+    EXPECT_EQ(Tool(Dir, { "tree", Path("u.qxt") }).Out,
+        "0\tu\tR\xc3\xa9sum\xc3\xa9 \xe2\x82\xac \xe2\x80\x9c \xc5\xb8 \xc2\x81\\r\\n\n"
+        "1\tM\xc3\xbcller "
+        "Caf\xc3\xa9\t\xc2\xabquoted\xc2\xbb\\r\\n\n1\tarrow\t\xe2\x86\x92\\r\\n\n");
+    EXPECT_EQ(
+        Tool(Dir, { "import-tree", Garden, cp, Path("g.qxt"), "--node", "garden/roses" }).Code, 0);
+    EXPECT_NE(Tool(Dir, { "tree", Path("g.qxt") }).Out.find("3\tM\xc3\xbcller Caf\xc3\xa9\t"),
+        std::string::npos);
+}
+
 TEST_F(ToolImportExport, Stats)
 {
     TRun run = Tool(Dir, { "stats", Garden });

@@ -2,6 +2,7 @@
 
 #include "tree/file_io.h"
 #include "tree/text_files.h"
+#include "util/encoding.h"
 #include "util/errors.h"
 #include "util/html.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornell::test {
 namespace {
@@ -62,8 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommaSeparatedImport,
             "EmptyLineInTheMiddle", "a,1\r\n\r\nb,2", "    a [1\\r\\n]\n    \n    b [2\\r\\n]\n" },
         TCsvCase {
             "CtrlZEndsTheFile", "a,1\r\nb,2\x1a\r\nc,3\r\n", "    a [1\\r\\n]\n    b [2\\r\\n]\n" },
-        TCsvCase { "LoneLfIsPartOfTheLine", "a,1\nb,2\n", "    a [1\\nb\\r\\n2\\r\\n]\n" },
+        TCsvCase { "LoneLfEndsALine", "a,1\nb,2\n\nc,3",
+            "    a [1\\r\\n]\n    b [2\\r\\n]\n    \n    c [3\\r\\n]\n" },
         TCsvCase { "LoneCrEndsALine", "a,1\rb,2\r", "    a [1\\r\\n]\n    b [2\\r\\n]\n" },
+        TCsvCase { "NulIsABlank", std::string("a\0b,1\0,\0\r\nc,2", 14),
+            "    a b [1\\r\\n\\r\\n]\n    c [2\\r\\n]\n" },
         TCsvCase { "EmptyFile", "", "" }),
     [](const testing::TestParamInfo<TCsvCase>& info) { return info.param.Name; });
 
@@ -127,14 +132,16 @@ TEST(TextImport, ReadsLinesWithCrLf)
         { "a\rb\r\n\r\n", "a\r\nb\r\n\r\n" },
         { "\n", "\r\n" },
         { "", "" },
-        { std::string("a\r\nb\0c\r\n", 8), "a\r\nb\r\n" },
-        { "x\x1ay", "x\x1ay\r\n" },
+        // A NUL no longer cuts the file: it is a blank, as a Ctrl+Z is.
+        { std::string("a\r\nb\0c\r\n\0", 9), "a\r\nb c\r\n \r\n" },
+        { "x\x1ay", "x y\r\n" },
     };
     TTempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes));
         WriteBytes(dir / "in.txt", c.Bytes);
-        EXPECT_EQ(ReadTextFileText((dir / "in.txt").string(), TFileCalls()), c.Text);
+        TDoc doc;
+        EXPECT_EQ(doc.Tree.ReadTextFile((dir / "in.txt").string()), c.Text);
     }
     std::string text = "a\x1a\x1a b\x1a";
     BlankCtrlZ(text);
@@ -157,6 +164,171 @@ TEST(TextImport, FilesAsNodes)
     EXPECT_EQ(ErrorOf([&] { doc.Tree.ImportTextFileAsNode((dir / "none.txt").string(), root); }),
         "File not found");
     EXPECT_EQ(root->Count(), 3u);
+}
+
+enum class TFileForm { Utf8File, MarkedUtf8File, Windows1252File, Utf16LeFile };
+
+// UTF-8 text (of characters below U+0800) as a file of that form holds it.
+std::string InForm(const std::string& utf8, TFileForm form)
+{
+    switch (form) {
+    case TFileForm::Utf8File:
+        return utf8;
+    case TFileForm::MarkedUtf8File:
+        return "\xef\xbb\xbf" + utf8;
+    case TFileForm::Windows1252File:
+        return Utf8ToWindows1252(utf8).value();
+    case TFileForm::Utf16LeFile:
+        break;
+    }
+    std::string units = "\xff\xfe";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned unit = static_cast<unsigned char>(utf8[i]);
+        if (unit >= 0xC0)
+            unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        units += static_cast<char>(unit & 0xFF);
+        units += static_cast<char>(unit >> 8);
+    }
+    return units;
+}
+
+// Every import reads its file as text and brings it into the document's encoding, so that one
+// file never mixes two encodings; a Windows-1252 document that cannot hold the text becomes UTF-8
+// as a whole.
+TEST(Imports, BringTheFilesTextIntoTheDocumentsEncoding)
+{
+    using enum TFileForm;
+    using enum TTextEncoding;
+    const struct
+    {
+        const char* Name;
+        TFileForm Form;
+        std::string Word; // UTF-8
+        TTextEncoding Document;
+        std::string Stored;
+        TTextEncoding After;
+    } cases[] = {
+        { "Windows-1252 into UTF-8", Windows1252File, "\xc3\xa9t\xc3\xa9", Utf8,
+            "\xc3\xa9t\xc3\xa9", Utf8 },
+        { "UTF-8 into Windows-1252", Utf8File, "\xc3\xa9t\xc3\xa9", Windows1252, "\xe9t\xe9",
+            Windows1252 },
+        { "a character Windows-1252 lacks", Utf8File,
+            "\xc5\x82\xc3\xb3"
+            "d\xc5\xba",
+            Windows1252,
+            "\xc5\x82\xc3\xb3"
+            "d\xc5\xba",
+            Utf8 },
+        { "UTF-16 into UTF-8", Utf16LeFile, "\xc3\xa9t\xc3\xa9", Utf8, "\xc3\xa9t\xc3\xa9", Utf8 },
+        { "UTF-16 into Windows-1252", Utf16LeFile, "\xc3\xa9t\xc3\xa9", Windows1252, "\xe9t\xe9",
+            Windows1252 },
+        { "marked UTF-8 into UTF-8", MarkedUtf8File, "\xc3\xa9t\xc3\xa9", Utf8, "\xc3\xa9t\xc3\xa9",
+            Utf8 },
+    };
+    // Each import with a file holding word and the node whose article then holds it.
+    const struct
+    {
+        const char* Name;
+        const char* File;
+        std::string (*Content)(const std::string& word);
+        TTreeNode* (*Import)(TTree& tree, const std::string& path, TTreeNode* root);
+    } imports[] = {
+        { "text", "in.txt", [](const std::string& word) { return word + "\r\n"; },
+            [](TTree& tree, const std::string& path, TTreeNode* root) {
+                return tree.ImportTextFileAsNode(path, root);
+            } },
+        { "comma separated", "in.csv", [](const std::string& word) { return word + "," + word; },
+            [](TTree& tree, const std::string& path, TTreeNode* root) {
+                tree.ImportCommaSeparated(path, root);
+                return root->Child(0)->Child(0);
+            } },
+        // Without a header, so that a byte order mark left in would hide the first record.
+        { "tree file", "in.qxt",
+            [](const std::string& word) {
+                return "<node>\r\n" + word + "\r\n0\r\n" + word + "\r\n<end node> 5P9i0s8y19Z\r\n";
+            },
+            [](TTree& tree, const std::string& path, TTreeNode* root) {
+                tree.LoadFromFile(path, root);
+                return root->Child(0);
+            } },
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        for (const auto& import : imports) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + import.Name);
+            const std::string path = (dir / import.File).string();
+            WriteBytes(path, InForm(import.Content(c.Word), c.Form));
+            TDoc doc;
+            doc.Tree.Encoding = c.Document;
+            TTreeNode* root = doc.Tree.AddChildNode(
+                nullptr, c.Document == Utf8 ? "Caf\xc3\xa9" : "Caf\xe9", TTitleEdit::None);
+            const TTreeNode* holder = import.Import(doc.Tree, path, root);
+            EXPECT_EQ(doc.Tree.GetArticleText(holder), c.Stored + "\r\n");
+            EXPECT_EQ(doc.Tree.Encoding, c.After);
+            EXPECT_EQ(root->Text(), c.After == Utf8 ? "Caf\xc3\xa9" : "Caf\xe9");
+        }
+    }
+}
+
+// A text or comma separated import reads its file before it titles the new node, a tree file
+// import titles its top node first: a file that moves the document to UTF-8 gives the one a title
+// in UTF-8, the other a "?" for the character Windows-1252 lacks.
+TEST(ImportTitles, AreWrittenWhenTheirNodeIsMade)
+{
+    TTempDir dir;
+    const std::string arrow = "\xe2\x86\x92";
+    WriteBytes(dir / (arrow + ".txt"), arrow);
+    WriteBytes(dir / (arrow + ".csv"), arrow);
+    WriteBytes(
+        dir / (arrow + ".qxt"), "<node>\r\nr\r\n0\r\n" + arrow + "\r\n<end node> 5P9i0s8y19Z\r\n");
+    for (const std::string extension : { ".txt", ".csv", ".qxt" }) {
+        SCOPED_TRACE(extension);
+        const std::string path = (dir / (arrow + extension)).string();
+        TDoc doc;
+        doc.Tree.Encoding = TTextEncoding::Windows1252;
+        TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
+        if (extension == ".txt")
+            doc.Tree.ImportTextFileAsNode(path, root);
+        else if (extension == ".csv")
+            doc.Tree.ImportCommaSeparated(path, root);
+        else
+            doc.Tree.LoadFromFile(path, root);
+        EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Utf8);
+        EXPECT_EQ(root->Child(0)->Text(), extension == ".qxt" ? "?" : arrow);
+    }
+}
+
+// A read that fails part-way keeps the lines read whole before it: the comma separated import's
+// top node is expanded then too, and the tree import keeps the records read.
+TEST(Imports, FailingPartWayKeepWhatWasReadWhole)
+{
+    TTempDir dir;
+    WriteBytes(dir / "data.csv", "a,1\r\nb,\xc3\xa9\r\nc,3\r\n");
+    WriteBytes(dir / "part.qxt",
+        "<node>\r\np\r\n0\r\n<end node> 5P9i0s8y19Z\r\n<node>\r\nx\r\n1\r\n\xc3\xa9\r\n"
+        "<end node> 5P9i0s8y19Z\r\n<node>\r\ny\r\n1\r\n");
+    // The read stops inside the second line's character, or the last record.
+    const auto failAfter = [](std::size_t bytes) {
+        return [bytes, calls = 0](int fd, void* buffer, std::size_t count) mutable -> ssize_t {
+            if (++calls > 1) {
+                errno = EIO;
+                return -1;
+            }
+            return ::read(fd, buffer, std::min(count, bytes));
+        };
+    };
+    TDoc doc;
+    doc.Tree.Encoding = TTextEncoding::Windows1252;
+    TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
+    doc.Tree.FileCalls.Read = failAfter(8);
+    EXPECT_EQ(ErrorOf([&] { doc.Tree.ImportCommaSeparated((dir / "data.csv").string(), root); }),
+        "I/O error 5");
+    doc.Tree.FileCalls.Read = failAfter(80);
+    EXPECT_EQ(
+        ErrorOf([&] { doc.Tree.LoadFromFile((dir / "part.qxt").string(), root); }), "I/O error 5");
+    EXPECT_EQ(Dump(doc.Tree), "r\n  data\n    a [1\\r\\n]\n  part\n    x [\xe9\\r\\n]\n");
+    EXPECT_TRUE(doc.View.IsExpanded(root->Child(0)));
+    EXPECT_EQ(doc.Tree.Encoding, TTextEncoding::Windows1252);
 }
 
 // A with the article given, and under it B without one.

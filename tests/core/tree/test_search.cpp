@@ -236,6 +236,39 @@ TEST_F(SearchTest, ForgettingADeletedSubtreeEndsTheSearch)
     EXPECT_EQ(Search.FoundNode, nullptr);
 }
 
+// Find again resumes an article two characters after the start of the previous match, counted in
+// characters of the document's encoding: "\xc3\xa9" is one character in UTF-8.
+TEST(SearchResumption, CountsCharactersInEitherEncoding)
+{
+    const struct
+    {
+        TTextEncoding Encoding;
+        std::string Article;
+        std::string Text;
+        std::vector<std::int64_t> Positions;
+    } cases[] = {
+        { TTextEncoding::Utf8, "\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9", "\xc3\xa9", { 1, 5, 8 } },
+        { TTextEncoding::Windows1252, "\xe9\xe9\xe9 \xe9", "\xe9", { 1, 3, 5 } },
+    };
+    for (const auto& c : cases) {
+        for (const int mode :
+            { AllArticles, SubtreeArticles, SubtreeArticlesAndNodes, AllArticlesAndNodes }) {
+            SCOPED_TRACE(testing::PrintToString(c.Article) + " in mode " + std::to_string(mode));
+            TDoc doc;
+            doc.Tree.Encoding = c.Encoding;
+            TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::Start);
+            doc.Tree.SetArticle(root, TStringList { c.Article });
+            TTreeSearchRecord search;
+            search.SearchType = static_cast<std::uint8_t>(mode);
+            search.SearchText = c.Text;
+            std::vector<std::int64_t> found;
+            SearchToEnd(doc.Tree, search,
+                [&](const TTreeNode*, std::int64_t pos) { found.push_back(pos); });
+            EXPECT_EQ(found, c.Positions);
+        }
+    }
+}
+
 TEST(SearchDeepTree, WalksAChainWithoutRecursion)
 {
     TDoc doc;

@@ -25,6 +25,7 @@ namespace {
 const QStringList kImportCsv { "&File", "&Import", "Into &Tree", "&Comma Separated file" };
 const QStringList kImportArticle { "&File", "&Import", "Into &Article", "Te&xt file" };
 const QStringList kImportNodes { "&File", "&Import", "Into &Tree", "Te&xt file(s)" };
+const QStringList kImportTree { "&File", "&Import", "Into &Tree", "&Vornell file" };
 const QStringList kArticleText { "&File", "&Export", "&Article", "As &text file" };
 const QStringList kArticleHtml { "&File", "&Export", "&Article", "As &HTML file" };
 const QStringList kSubtreeText { "&File", "&Export", "Sub&tree", "As &text file" };
@@ -276,6 +277,86 @@ private slots:
         QCOMPARE(fixture.Dialogs.FileRequests[1].Directory, in.path());
         QCOMPARE(window.Article->Text(), QStringLiteral("keep a \nb\n end"));
         QVERIFY(window.ArticleModified);
+    }
+
+    void importsBringTextIntoTheDocumentsEncoding_data()
+    {
+        QTest::addColumn<QString>("notebook");
+        QTest::addColumn<QStringList>("item");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shownNode"); // a node the tree shows afterwards
+        QTest::addColumn<QString>("editor"); // the editor's text afterwards
+        QTest::addColumn<bool>("converted"); // the notebook moved to UTF-8
+        QTest::newRow("Windows-1252 text into the article of a UTF-8 notebook")
+            << "garden.qxt" << kImportArticle << "cp.txt" << QByteArray("\xe9t\xe9\0x\r\n", 7)
+            << "garden"
+            << "\u00e9t\u00e9 x\n"
+            << false;
+        QTest::newRow("an arrow into the article of a Windows-1252 notebook")
+            << "cp1252.qxt" << kImportArticle << "arrow.txt" << QByteArray("\xe2\x86\x92")
+            << "cp1252/M\u00fcller Caf\u00e9"
+            << "\u2192\n"
+            << true;
+        QTest::newRow("UTF-16 subtitles as a node of a Windows-1252 notebook")
+            << "cp1252.qxt" << kImportNodes << "subs.srt"
+            << QByteArray("\xff\xfe\x31\0\r\0\n\0\xe9\0\x92\x21", 12) << "cp1252/subs"
+            << "1\n\u00e9\u2192\n"
+            << true;
+        QTest::newRow("comma separated, with a character Windows-1252 lacks")
+            << "cp1252.qxt" << kImportCsv << "lodz.csv"
+            << QByteArray("\xc5\x81\xc3\xb3"
+                          "d\xc5\xba,x\n")
+            << "cp1252/lodz/\u0141\u00f3d\u017a"
+            << "" << true;
+        QTest::newRow("a Windows-1252 tree file into a UTF-8 notebook")
+            << "garden.qxt" << kImportTree << "cp1252.qxt" << Fixture("cp1252.qxt")
+            << "garden/cp1252/M\u00fcller Caf\u00e9"
+            << "" << false;
+        QTest::newRow("a tree file with a character Windows-1252 lacks")
+            << "cp1252.qxt" << kImportTree << "arrow.qxt"
+            << QByteArray(
+                   "<node>\r\nr\r\n0\r\n<end node> 5P9i0s8y19Z\r\n<node>\r\n\xe2\x86\x92\r\n1\r\n"
+                   "<end node> 5P9i0s8y19Z\r\n")
+            << "cp1252/arrow/\u2192"
+            << "" << true;
+    }
+
+    // What an import reads is text in the notebook's encoding: shown as it was written, and a
+    // character that Windows-1252 lacks moves the notebook to UTF-8, which the status bar says.
+    void importsBringTextIntoTheDocumentsEncoding()
+    {
+        QFETCH(QString, notebook);
+        QFETCH(QStringList, item);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shownNode);
+        QFETCH(QString, editor);
+        QFETCH(bool, converted);
+        TArticleFixture fixture(Fixture(notebook), notebook);
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = fixture.Form();
+        fixture.SetArticle(QString());
+        QTemporaryDir in;
+        fixture.Dialogs.FileNames = { WriteFile(in.filePath(file), bytes) };
+        fixture.Dialogs.FileLists = { QStringList { in.filePath(file) } };
+        Run(window, item);
+        QCOMPARE(fixture.Dialogs.Seen.filter("error"), QStringList());
+        QVERIFY2(fixture.Node(shownNode), qPrintable(TreeOutline(window.Nodes)));
+        if (!editor.isEmpty())
+            QCOMPARE(window.Article->Text(), editor);
+        QCOMPARE(window.Tree->Encoding,
+            converted || notebook == "garden.qxt" ? vornell::TTextEncoding::Utf8
+                                                  : vornell::TTextEncoding::Windows1252);
+        QCOMPARE(window.StatusText() == QStringLiteral("The document now uses UTF-8  "), converted);
+
+        // Saved and opened again, the notebook shows the same.
+        window.MenuSaveClick();
+        TWindowFixture reopened({ fixture.FilePath() });
+        QVERIFY(reopened.Start());
+        QCOMPARE(reopened.Window->Tree->Encoding, window.Tree->Encoding);
+        QCOMPARE(TreeOutline(reopened.Window->Nodes).section('|', 1),
+            TreeOutline(window.Nodes).section('|', 1));
     }
 
     // Stored articles are counted; edits still in the editor are not.

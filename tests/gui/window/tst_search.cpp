@@ -407,6 +407,32 @@ private slots:
         QCOMPARE(fixture.Dialogs.Seen, (QStringList { "beep", "message: Not found:\rabc" }));
     }
 
+    // A text typed in the window is sought in the notebook's encoding, also by a find again after
+    // the notebook moved to UTF-8.
+    void textInAWindows1252Notebook()
+    {
+        TArticleFixture fixture(
+            Fixture(QStringLiteral("cp1252.qxt")), QStringLiteral("cp1252.qxt"));
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = fixture.Form();
+        window.Action("MenuSearchAllArticles")->trigger();
+        window.ComboTextToSearch->setEditText(QStringLiteral("\u00e9"));
+        window.ButtonSearch->trigger();
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+        QCOMPARE(Selection(window), QStringLiteral("1+1"));
+
+        // An arrow typed at the end moves the notebook to UTF-8 when find again stores it.
+        QTextCursor cursor = window.Article->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        window.Article->setTextCursor(cursor);
+        QKeyEvent arrow(QEvent::KeyPress, 0x2192, Qt::NoModifier, QStringLiteral("\u2192"));
+        QCoreApplication::sendEvent(window.Article, &arrow);
+        window.ToolbarButton971->trigger();
+        QCOMPARE(window.Tree->Encoding, vornell::TTextEncoding::Utf8);
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+        QCOMPARE(Selection(window), QStringLiteral("5+1"));
+    }
+
     // A text that a Windows-1252 document cannot hold is not found, and the document keeps its
     // encoding.
     void textOutsideTheDocumentsEncoding()
