@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs from it with the
 # freedesktop validators, then builds the Debian package from the same build and lists it.
-#   packaging/check_install.sh BUILD_DIR VERSION
+#   packaging/check_install.sh BUILD_DIR VERSION HOMEPAGE CONTACT
 set -euo pipefail
 build=$1
 version=$2
+homepage=$3
+contact=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -37,6 +39,15 @@ release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$me
 [ "$release" = "$version" ] || fail "the newest release in the metadata is '$release', the build is $version"
 xmllint --xpath '/component/screenshots/screenshot/image' "$metainfo" >/dev/null \
     || fail "the metadata has no screenshot"
+url=$(xmllint --xpath 'string(/component/url[@type="homepage"])' "$metainfo")
+[ "$url" = "$homepage" ] || fail "the metadata's home page is '$url', not $homepage"
+
+echo "== HTML export"
+# The generator comment names the project's address too.
+printf '<node>\r\nx\r\n0\r\n<end node> 5P9i0s8y19Z\r\n' >"$scratch/x.qxt"
+"$prefix/bin/vornell-tool" export-html "$scratch/x.qxt" "$scratch/x.html"
+grep -qF "<!-- HTML created by Vornell 2.0 ($homepage) -->" "$scratch/x.html" \
+    || fail "the HTML export's generator comment does not name $homepage"
 
 echo "== MIME type"
 xmllint --noout "$mime"
