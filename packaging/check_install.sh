@@ -49,6 +49,17 @@ printf '<node>\r\nx\r\n0\r\n<end node> 5P9i0s8y19Z\r\n' >"$scratch/x.qxt"
 grep -qF "<!-- HTML created by Vornell 2.0 ($homepage) -->" "$scratch/x.html" \
     || fail "the HTML export's generator comment does not name $homepage"
 
+echo "== copyright and changelog"
+doc=$share/doc/vornell
+grep -qx "License: GPL-3+" "$doc/copyright" || fail "the copyright file does not give the GPL-3+"
+# The changelog's newest entry is the build's release, on the day the metadata gives.
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+entry=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+[ "$entry" = "$version" ] || fail "the newest changelog entry is '$entry', the build is $version"
+day=$(date -u -d "$(dpkg-parsechangelog -l "$scratch/changelog" -S Date)" +%F)
+released=$(xmllint --xpath 'string(/component/releases/release[1]/@date)' "$metainfo")
+[ "$day" = "$released" ] || fail "the changelog dates $version $day, the metadata $released"
+
 echo "== MIME type"
 xmllint --noout "$mime"
 type=$(xmllint --xpath 'string(/*[local-name()="mime-info"]/*[local-name()="mime-type"]/@type)' "$mime")
@@ -99,6 +110,8 @@ expected=(
     "./usr/share/icons/hicolor/48x48/apps/$id.png"
     ./usr/share/man/man1/vornell.1.gz
     ./usr/share/man/man1/vornell-tool.1.gz
+    ./usr/share/doc/vornell/copyright
+    ./usr/share/doc/vornell/changelog.gz
 )
 for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
@@ -111,4 +124,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
     grep -q "$dependency" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
 done
+
+echo "== lintian"
+# Errors and warnings fail; so does any hardening the build should have or a compiler's note
+# the strip should have dropped, which lintian reports as information only.
+command -v lintian >/dev/null || fail "lintian is not installed"
+out=$(lintian --pedantic --display-info --fail-on none --tag-display-limit 0 "$deb" 2>&1) \
+    || fail "lintian could not check the package: $out"
+out=$(grep -v '^running with root privileges' <<<"$out" || true)
+bad=$(grep -E '^[EW]: |hardening-|binary-has-unneeded-section' <<<"$out" || true)
+[ -z "$bad" ] || fail "lintian: $out"
 echo "ok"
