@@ -91,6 +91,9 @@ for page in vornell vornell-tool; do
     [ -f "$man" ] || fail "no man page $page"
     out=$(zcat "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1) || fail "groff $page: $out"
     [ -z "$out" ] || fail "groff $page: $out"
+    # mandoc's style notes (such as long source lines) are no faults.
+    out=$(zcat "$man" | mandoc -T lint -W warning 2>&1) || fail "mandoc $page: $out"
+    [ -z "$out" ] || fail "mandoc $page: $out"
     zcat "$man" | grep -q "Vornell $version" || fail "the man page $page does not carry version $version"
 done
 
