@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs from it with the
 # freedesktop validators, then builds the Debian package from the same build and lists it.
-#   packaging/check_install.sh BUILD_DIR VERSION
+#   packaging/check_install.sh BUILD_DIR VERSION HOMEPAGE CONTACT
 set -euo pipefail
 build=$1
 version=$2
+homepage=$3
+contact=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -37,6 +39,26 @@ release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$me
 [ "$release" = "$version" ] || fail "the newest release in the metadata is '$release', the build is $version"
 xmllint --xpath '/component/screenshots/screenshot/image' "$metainfo" >/dev/null \
     || fail "the metadata has no screenshot"
+url=$(xmllint --xpath 'string(/component/url[@type="homepage"])' "$metainfo")
+[ "$url" = "$homepage" ] || fail "the metadata's home page is '$url', not $homepage"
+
+echo "== HTML export"
+# The generator comment names the project's address too.
+printf '<node>\r\nx\r\n0\r\n<end node> 5P9i0s8y19Z\r\n' >"$scratch/x.qxt"
+"$prefix/bin/vornell-tool" export-html "$scratch/x.qxt" "$scratch/x.html"
+grep -qF "<!-- HTML created by Vornell 2.0 ($homepage) -->" "$scratch/x.html" \
+    || fail "the HTML export's generator comment does not name $homepage"
+
+echo "== copyright and changelog"
+doc=$share/doc/vornell
+grep -qx "License: GPL-3+" "$doc/copyright" || fail "the copyright file does not give the GPL-3+"
+# The changelog's newest entry is the build's release, on the day the metadata gives.
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+entry=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+[ "$entry" = "$version" ] || fail "the newest changelog entry is '$entry', the build is $version"
+day=$(date -u -d "$(dpkg-parsechangelog -l "$scratch/changelog" -S Date)" +%F)
+released=$(xmllint --xpath 'string(/component/releases/release[1]/@date)' "$metainfo")
+[ "$day" = "$released" ] || fail "the changelog dates $version $day, the metadata $released"
 
 echo "== MIME type"
 xmllint --noout "$mime"
@@ -69,6 +91,9 @@ for page in vornell vornell-tool; do
     [ -f "$man" ] || fail "no man page $page"
     out=$(zcat "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1) || fail "groff $page: $out"
     [ -z "$out" ] || fail "groff $page: $out"
+    # mandoc's style notes (such as long source lines) are no faults.
+    out=$(zcat "$man" | mandoc -T lint -W warning 2>&1) || fail "mandoc $page: $out"
+    [ -z "$out" ] || fail "mandoc $page: $out"
     zcat "$man" | grep -q "Vornell $version" || fail "the man page $page does not carry version $version"
 done
 
@@ -88,6 +113,8 @@ expected=(
     "./usr/share/icons/hicolor/48x48/apps/$id.png"
     ./usr/share/man/man1/vornell.1.gz
     ./usr/share/man/man1/vornell-tool.1.gz
+    ./usr/share/doc/vornell/copyright
+    ./usr/share/doc/vornell/changelog.gz
 )
 for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
@@ -100,4 +127,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
     grep -q "$dependency" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
 done
+
+echo "== lintian"
+# Errors and warnings fail; so does any hardening the build should have or a compiler's note
+# the strip should have dropped, which lintian reports as information only.
+command -v lintian >/dev/null || fail "lintian is not installed"
+out=$(lintian --pedantic --display-info --fail-on none --tag-display-limit 0 "$deb" 2>&1) \
+    || fail "lintian could not check the package: $out"
+out=$(grep -v '^running with root privileges' <<<"$out" || true)
+bad=$(grep -E '^[EW]: |hardening-|binary-has-unneeded-section' <<<"$out" || true)
+[ -z "$bad" ] || fail "lintian: $out"
 echo "ok"

@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv)
 {
-    // A closed pipe is reported as a failed write, not by dying of the signal.
+    // A closed pipe shows as a failed write: a closed standard output ends the run with the
+    // signal's status, and a pipe named as an output file fails like any other file.
     std::signal(SIGPIPE, SIG_IGN);
     vornell::TOutputBuffer buffer(STDOUT_FILENO);
     std::ostream out(&buffer);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,22 +50,35 @@ struct TCommandLine
 struct TCommandShape
 {
     std::size_t ArgCount;
-    bool TakesNode;
+    const char* Needs; // the arguments, for a usage error
+    bool TakesNode = false;
     bool MoreArgs = false; // ArgCount is the least number of arguments
     bool TakesSearchOptions = false; // --mode N and --case
 };
 
 const std::map<std::string, TCommandShape> kCommands = {
-    { "tree", { 1, false } },
-    { "save", { 2, false } },
-    { "import-tree", { 3, true } },
-    { "export-text", { 2, true } },
-    { "export-html", { 2, true } },
-    { "import-csv", { 3, true } },
-    { "import-text", { 3, true, true } },
-    { "stats", { 1, true } },
-    { "search", { 2, true, false, true } },
-    { "recover", { 0, false } },
+    { "tree", { .ArgCount = 1, .Needs = "IN" } },
+    { "save", { .ArgCount = 2, .Needs = "IN and OUT" } },
+    { "import-tree", { .ArgCount = 3, .Needs = "IN, TREE and OUT", .TakesNode = true } },
+    { "export-text", { .ArgCount = 2, .Needs = "IN and OUT", .TakesNode = true } },
+    { "export-html", { .ArgCount = 2, .Needs = "IN and OUT", .TakesNode = true } },
+    { "import-csv", { .ArgCount = 3, .Needs = "IN, CSV and OUT", .TakesNode = true } },
+    { "import-text",
+        { .ArgCount = 3,
+            .Needs = "IN, OUT and at least one FILE",
+            .TakesNode = true,
+            .MoreArgs = true } },
+    { "stats", { .ArgCount = 1, .Needs = "IN", .TakesNode = true } },
+    { "search",
+        { .ArgCount = 2, .Needs = "IN and TEXT", .TakesNode = true, .TakesSearchOptions = true } },
+    { "recover", { .ArgCount = 0, .Needs = "" } },
+};
+
+// A command line that does not fit: what was wrong, printed before the usage.
+class EUsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // A search mode: one decimal digit 0 to 6.
@@ -74,36 +89,59 @@ std::optional<int> ParseSearchMode(std::string_view text)
     return text[0] - '0';
 }
 
-std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv)
+TCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
     if (argc < 2)
-        return std::nullopt;
+        throw EUsageError("no command given");
     TCommandLine line;
     line.Command = argv[1];
-    const auto shape = kCommands.find(line.Command);
-    if (shape == kCommands.end())
-        return std::nullopt;
+    const auto found = kCommands.find(line.Command);
+    if (found == kCommands.end())
+        throw EUsageError("unknown command '" + line.Command + "'");
+    const TCommandShape& shape = found->second;
+    const auto refuseTwice = [](bool given, const std::string& option) {
+        if (given)
+            throw EUsageError(option + " is given twice");
+    };
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--node" && shape->second.TakesNode && i + 1 < argc && !line.NodePath) {
+        const bool searchOption = arg == "--mode" || arg == "--case";
+        if ((arg == "--node" && !shape.TakesNode) || (searchOption && !shape.TakesSearchOptions))
+            throw EUsageError(line.Command + " does not take " + arg);
+        if (arg == "--node") {
+            refuseTwice(line.NodePath.has_value(), arg);
+            if (i + 1 >= argc)
+                throw EUsageError("--node needs a PATH");
             line.NodePath = argv[++i];
-        } else if (arg == "--mode" && shape->second.TakesSearchOptions && i + 1 < argc
-            && !line.Mode) {
-            line.Mode = ParseSearchMode(argv[++i]);
+        } else if (arg == "--mode") {
+            refuseTwice(line.Mode.has_value(), arg);
+            line.Mode = i + 1 < argc ? ParseSearchMode(argv[++i]) : std::nullopt;
             if (!line.Mode)
-                return std::nullopt;
-        } else if (arg == "--case" && shape->second.TakesSearchOptions && !line.CaseSensitive) {
+                throw EUsageError("--mode must be 0 to 6");
+        } else if (arg == "--case") {
+            refuseTwice(line.CaseSensitive, arg);
             line.CaseSensitive = true;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return std::nullopt;
+        } else if (arg.starts_with("--")) {
+            throw EUsageError("unknown option '" + arg + "'");
         } else {
             line.Args.push_back(arg);
         }
     }
-    if (shape->second.MoreArgs ? line.Args.size() < shape->second.ArgCount
-                               : line.Args.size() != shape->second.ArgCount)
-        return std::nullopt;
+    if (line.Args.size() < shape.ArgCount)
+        throw EUsageError(line.Command + " needs " + shape.Needs);
+    if (!shape.MoreArgs && line.Args.size() > shape.ArgCount)
+        throw EUsageError("unexpected argument '" + line.Args[shape.ArgCount] + "'");
     return line;
+}
+
+// Runs one step on a file named on the command line; its error names the file as it was given.
+template <typename TStep> void OnFile(const std::string& path, TStep step)
+{
+    try {
+        step();
+    } catch (const EVornellError& error) {
+        throw EVornellError(path + ": " + error.what());
+    }
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes)
@@ -202,6 +240,12 @@ public:
             throw EVornellError("Node not found");
         return node;
     }
+
+    // Writes the whole document to path as Save does.
+    void Save(const std::string& path)
+    {
+        OnFile(path, [&] { Tree.SaveToFile(path, Nodes.GetFirstNode()); });
+    }
 };
 
 // export-text, export-html, import-csv, import-text and stats, on the opened document.
@@ -210,15 +254,17 @@ void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out
     const auto& args = line.Args;
     TTreeNode* node = doc.NodeAt(line.NodePath);
     if (line.Command == "export-text" || line.Command == "export-html") {
-        doc.Tree.ExportSubtree(args[1], node,
-            line.Command == "export-text" ? TExportKind::TextLayout : TExportKind::HtmlPage);
+        OnFile(args[1], [&] {
+            doc.Tree.ExportSubtree(args[1], node,
+                line.Command == "export-text" ? TExportKind::TextLayout : TExportKind::HtmlPage);
+        });
     } else if (line.Command == "import-csv") {
-        doc.Tree.ImportCommaSeparated(args[1], node);
-        doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+        OnFile(args[1], [&] { doc.Tree.ImportCommaSeparated(args[1], node); });
+        doc.Save(args[2]);
     } else if (line.Command == "import-text") {
         for (std::size_t i = 2; i < args.size(); ++i)
-            doc.Tree.ImportTextFileAsNode(args[i], node);
-        doc.Tree.SaveToFile(args[1], doc.Nodes.GetFirstNode());
+            OnFile(args[i], [&] { doc.Tree.ImportTextFileAsNode(args[i], node); });
+        doc.Save(args[1]);
     } else if (line.Command == "stats") {
         std::int64_t nodes = 0;
         std::int64_t characters = 0;
@@ -281,14 +327,15 @@ void ListRecoveryCopies(std::ostream& out, std::ostream& err)
 void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 {
     const auto& args = line.Args;
-    doc.Tree.LoadFromFile(args[0], nullptr);
+    OnFile(args[0], [&] { doc.Tree.LoadFromFile(args[0], nullptr); });
     if (line.Command == "tree") {
         PrintTree(doc.Tree, out);
     } else if (line.Command == "save") {
-        doc.Tree.SaveToFile(args[1], doc.Nodes.GetFirstNode());
+        doc.Save(args[1]);
     } else if (line.Command == "import-tree") {
-        doc.Tree.LoadFromFile(args[1], doc.NodeAt(line.NodePath));
-        doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+        TTreeNode* node = doc.NodeAt(line.NodePath);
+        OnFile(args[1], [&] { doc.Tree.LoadFromFile(args[1], node); });
+        doc.Save(args[2]);
     } else if (line.Command == "search") {
         PrintSearch(doc.Tree, line, doc.NodeAt(line.NodePath), out);
     } else {
@@ -300,56 +347,55 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 
 namespace {
 
-// --help, --version and unknown options in place of the command; the commands' own options
-// (--node, ...) come after it. Gives no exit code when the command line is left to the commands.
-// The text of a failed write to out: its TOutputBuffer's error where it has one.
-std::string OutputErrorText(const std::ostream& out)
+// The error number of the first failed write to out, from its TOutputBuffer; 0 when none is
+// known.
+int OutputError(const std::ostream& out)
 {
     const auto* buffer = dynamic_cast<const TOutputBuffer*>(out.rdbuf());
-    return IoErrorText(buffer && buffer->Error() != 0 ? buffer->Error() : EIO);
+    return buffer ? buffer->Error() : 0;
 }
 
-std::optional<int> RunProgramOption(const std::string& option, std::ostream& out, std::ostream& err)
+// A reader that went away (`vornell-tool tree big.qxt | head`) ends the run quietly, with the
+// status of a program ended by SIGPIPE.
+constexpr int kClosedPipeExit = 128 + SIGPIPE;
+
+// --help and --version in place of the command; the commands' own options (--node, ...) come
+// after it. False when the command line is left to the commands.
+bool RunProgramOption(const std::string& option, std::ostream& out)
 {
     if (option == "--help") {
         out << kUsage
             << "  --help | --version\n"
-               "Errors print \"vornell-tool: \" and the error's text to standard error and exit "
-               "1;\nusage errors exit 2.\n";
+               "Errors print \"vornell-tool: TEXT\" (\"vornell-tool: FILE: TEXT\" when reading or "
+               "writing\none file failed) to standard error and exit 1; usage errors exit 2.\n";
     } else if (option == "--version") {
         out << "vornell-tool " VORNELL_VERSION "\n";
     } else if (option.starts_with("--")) {
-        err << "unknown option '" << option << "'\n" << kUsage;
-        return 2;
+        throw EUsageError("unknown option '" + option + "'");
     } else {
-        return std::nullopt;
+        return false;
     }
-    out.flush();
-    if (out)
-        return 0;
-    err << "vornell-tool: " << OutputErrorText(out) << '\n';
-    return 1;
+    return true;
 }
 
 } // namespace
 
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    if (argc >= 2) {
-        if (const std::optional<int> code = RunProgramOption(argv[1], out, err))
-            return *code;
-    }
-    const std::optional<TCommandLine> line = ParseCommandLine(argc, argv);
-    if (!line) {
-        err << kUsage;
+    std::optional<TCommandLine> line;
+    try {
+        if (argc < 2 || !RunProgramOption(argv[1], out))
+            line = ParseCommandLine(argc, argv);
+    } catch (const EUsageError& error) {
+        err << "vornell-tool: " << error.what() << '\n' << kUsage;
         return 2;
     }
     TDocument doc;
     std::optional<std::string> failure;
     try {
-        if (line->Command == "recover")
+        if (line && line->Command == "recover")
             ListRecoveryCopies(out, err);
-        else
+        else if (line)
             Run(*line, doc, out);
     } catch (const EVornellError& error) {
         failure = error.what();
@@ -357,8 +403,11 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
             PrintTree(doc.Tree, out);
     }
     out.flush();
+    const int outputError = OutputError(out);
+    if (outputError == EPIPE)
+        return kClosedPipeExit;
     if (!out && !failure)
-        failure = OutputErrorText(out);
+        failure = IoErrorText(outputError != 0 ? outputError : EIO);
     if (!failure)
         return 0;
     err << "vornell-tool: " << *failure << '\n';

@@ -8,7 +8,7 @@ namespace vornell {
 
 // The headless companion: runs one command over a tree file and returns the exit code. A failed
 // write to out is an error like any other; its text comes from out's TOutputBuffer when it has
-// one.
+// one, and a closed pipe there ends the run quietly with the status of SIGPIPE (141).
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // A stream buffer over a file descriptor that keeps the error of the first failed write, so that

@@ -70,7 +70,7 @@ std::string HtmlPageHead(std::string_view title, TTextEncoding encoding)
     head += "\">\r<title>";
     AppendHtmlEscaped(head, title);
     head += "</title>\r</head>\r"
-            "<!-- HTML created by Vornell 2.0 (https://vornell.example.org/) -->\r"
+            "<!-- HTML created by Vornell 2.0 (" VORNELL_HOMEPAGE ") -->\r"
             "<body>\r<pre>\r</pre>\r";
     return head;
 }

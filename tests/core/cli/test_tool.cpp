@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vornell::test {
 namespace {
@@ -42,12 +45,13 @@ TEST_F(ToolTest, TreePrintsWhatWasReadBeforeAnError)
     TRun run = Tool(Dir, { "tree", file });
     EXPECT_EQ(run.Code, 1);
     EXPECT_EQ(run.Out, "0\tbad\t\n");
-    EXPECT_EQ(run.Err, "vornell-tool: Invalid numeric input\n");
+    EXPECT_EQ(run.Err, "vornell-tool: " + file + ": Invalid numeric input\n");
 
-    run = Tool(Dir, { "tree", (Dir / "missing.qxt").string() });
+    const std::string missing = (Dir / "missing.qxt").string();
+    run = Tool(Dir, { "tree", missing });
     EXPECT_EQ(run.Code, 1);
     EXPECT_EQ(run.Out, "0\tmissing\t\n");
-    EXPECT_EQ(run.Err, "vornell-tool: File not found\n");
+    EXPECT_EQ(run.Err, "vornell-tool: " + missing + ": File not found\n");
 }
 
 TEST_F(ToolTest, SaveAndImportTree)
@@ -90,35 +94,89 @@ TEST_F(ToolTest, FailedWriteOfStandardOutputIsAnError)
     }
 }
 
+// Runs the tool with its standard output on a pipe whose reader has gone, as after `| head`;
+// the code is the status a shell reports, also for a program ended by a signal.
+TRun ToolIntoClosedPipe(const TTempDir& dir, const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv = { VORNELL_TOOL };
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const std::string errPath = (dir / "stderr").string();
+    const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fds[2];
+    if (errFd < 0 || ::pipe(fds) != 0)
+        return { -1, "", "no pipe" };
+    ::close(fds[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        ::execv(VORNELL_TOOL, const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    ::close(errFd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return { code, "", ReadBytes(errPath) };
+}
+
+// `vornell-tool tree big.qxt | head` ends quietly, as a program ended by SIGPIPE does, also
+// when the command had failed before it wrote.
+TEST_F(ToolTest, ClosedPipeEndsQuietlyWith141)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        { "tree", Garden },
+        { "tree", (Dir / "missing.qxt").string() },
+        { "stats", Garden },
+        { "search", Garden, "r", "--mode", "5" },
+        { "--help" },
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRun run = ToolIntoClosedPipe(Dir, args);
+        EXPECT_EQ(run.Code, 141);
+        EXPECT_EQ(run.Err, "");
+    }
+}
+
 TEST_F(ToolTest, FailuresWriteNoOutput)
 {
     const std::string out = (Dir / "none.qxt").string();
     TRun run = Tool(Dir, { "import-tree", Garden, Garden, out, "--node", "garden/lilies" });
     EXPECT_EQ(run.Code, 1);
     EXPECT_EQ(run.Err, "vornell-tool: Node not found\n");
-    run = Tool(Dir, { "save", (Dir / "missing.qxt").string(), out });
-    EXPECT_EQ(run.Err, "vornell-tool: File not found\n");
+    const std::string missing = (Dir / "missing.qxt").string();
+    run = Tool(Dir, { "save", missing, out });
+    EXPECT_EQ(run.Err, "vornell-tool: " + missing + ": File not found\n");
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(ToolTest, UsageErrorsExit2AndWriteNothing)
+// What was wrong comes first, then the usage.
+TEST_F(ToolTest, UsageErrorsSayWhatWasWrongExit2AndWriteNothing)
 {
     const std::string out = (Dir / "none.qxt").string();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        { "frobnicate", Garden },
-        { "tree" },
-        { "tree", Garden, "extra" },
-        { "tree", Garden, "--node", "garden" },
-        { "save", Garden, out, "--bogus" },
-        { "import-tree", Garden, Garden, out, "--node" },
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        { {}, "no command given" },
+        { { "frobnicate", Garden }, "unknown command 'frobnicate'" },
+        { { "tree" }, "tree needs IN" },
+        { { "tree", Garden, "extra" }, "unexpected argument 'extra'" },
+        { { "tree", Garden, "--node", "garden" }, "tree does not take --node" },
+        { { "save", Garden, out, "--bogus" }, "unknown option '--bogus'" },
+        { { "import-tree", Garden, Garden, out, "--node" }, "--node needs a PATH" },
+        { { "import-tree", Garden, Garden, out, "--node", "a", "--node", "a" },
+            "--node is given twice" },
+        { { "recover", "extra" }, "unexpected argument 'extra'" },
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, error] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         const TRun run = Tool(Dir, args);
         EXPECT_EQ(run.Code, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err.find("vornell-tool:"), std::string::npos);
+        EXPECT_TRUE(run.Err.starts_with("vornell-tool: " + error + "\nusage: vornell-tool "))
+            << run.Err;
     }
     EXPECT_FALSE(fs::exists(out));
 }
@@ -160,19 +218,22 @@ TEST_F(ToolTest, SearchPrintsEveryMatch)
     TRun run = Tool(Dir, { "search", file, "abc", "--node", "search/nowhere" });
     EXPECT_EQ(run.Code, 1);
     EXPECT_EQ(run.Err, "vornell-tool: Node not found\n");
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
-             { "search", file },
-             { "search", file, "abc", "--mode", "7" },
-             { "search", file, "abc", "--mode", "-1" },
-             { "search", file, "abc", "--mode", "2", "--mode", "2" },
-             { "search", file, "abc", "--mode" },
-             { "search", file, "abc", "--case", "--case" },
-             { "tree", file, "--case" },
-         }) {
+    const std::pair<std::vector<std::string>, std::string> usageErrors[] = {
+        { { "search", file }, "search needs IN and TEXT" },
+        { { "search", file, "abc", "--mode", "7" }, "--mode must be 0 to 6" },
+        { { "search", file, "abc", "--mode", "-1" }, "--mode must be 0 to 6" },
+        { { "search", file, "abc", "--mode", "02" }, "--mode must be 0 to 6" },
+        { { "search", file, "abc", "--mode" }, "--mode must be 0 to 6" },
+        { { "search", file, "abc", "--mode", "2", "--mode", "2" }, "--mode is given twice" },
+        { { "search", file, "abc", "--case", "--case" }, "--case is given twice" },
+        { { "tree", file, "--case" }, "tree does not take --case" },
+    };
+    for (const auto& [args, error] : usageErrors) {
         SCOPED_TRACE(testing::PrintToString(args));
         run = Tool(Dir, args);
         EXPECT_EQ(run.Code, 2);
         EXPECT_EQ(run.Out, "");
+        EXPECT_TRUE(run.Err.starts_with("vornell-tool: " + error + "\n")) << run.Err;
     }
 }
 

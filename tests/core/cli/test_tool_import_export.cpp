@@ -124,15 +124,22 @@ TEST_F(ToolImportExport, Stats)
     EXPECT_EQ(ReadBytes(Path("stderr")), "vornell-tool: Disk full\n");
 }
 
-TEST_F(ToolImportExport, FailuresWriteNoOutput)
+// An error reading or writing one file names it as it was given; other errors name none.
+TEST_F(ToolImportExport, FailuresNameTheFileAndWriteNoOutput)
 {
     WriteBytes(Path("a.txt"), "a");
+    fs::create_directory(Path("folder"));
+    const std::string unresolved = Path("folder/../missing.qxt");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        { { "import-csv", Garden, Path("missing.csv"), Path("out") }, "File not found" },
+        { { "import-csv", Garden, Path("missing.csv"), Path("out") },
+            Path("missing.csv") + ": File not found" },
         { { "import-text", Garden, Path("out"), Path("a.txt"), Path("missing.txt") },
-            "File not found" },
+            Path("missing.txt") + ": File not found" },
+        { { "import-tree", Garden, Path("folder"), Path("out") },
+            Path("folder") + ": File access denied" },
+        { { "export-html", unresolved, Path("out") }, unresolved + ": File not found" },
+        { { "stats", Path("folder") }, Path("folder") + ": File access denied" },
         { { "export-text", Garden, Path("out"), "--node", "garden/lilies" }, "Node not found" },
-        { { "export-html", Path("missing.qxt"), Path("out") }, "File not found" },
         { { "stats", Garden, "--node", "lilies" }, "Node not found" },
     };
     for (const auto& [args, error] : cases) {
@@ -145,23 +152,26 @@ TEST_F(ToolImportExport, FailuresWriteNoOutput)
     }
 }
 
+// A usage error says what was wrong, then gives the usage.
 TEST_F(ToolImportExport, UsageErrors)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        { "export-text", Garden },
-        { "export-html", Garden, Path("out"), "extra" },
-        { "import-csv", Garden, Path("out") },
-        { "import-text", Garden, Path("out") },
-        { "import-text", Garden, Path("out"), Path("a.txt"), "--node" },
-        { "stats" },
-        { "stats", Garden, "--mode", "1" },
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        { { "export-text", Garden }, "export-text needs IN and OUT" },
+        { { "export-html", Garden, Path("out"), "extra" }, "unexpected argument 'extra'" },
+        { { "import-csv", Garden, Path("out") }, "import-csv needs IN, CSV and OUT" },
+        { { "import-text", Garden, Path("out") },
+            "import-text needs IN, OUT and at least one FILE" },
+        { { "import-text", Garden, Path("out"), Path("a.txt"), "--node" }, "--node needs a PATH" },
+        { { "stats" }, "stats needs IN" },
+        { { "stats", Garden, "--mode", "1" }, "stats does not take --mode" },
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, error] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         const TRun run = Tool(Dir, args);
         EXPECT_EQ(run.Code, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err.find("vornell-tool:"), std::string::npos);
+        EXPECT_TRUE(run.Err.starts_with("vornell-tool: " + error + "\nusage: vornell-tool "))
+            << run.Err;
     }
     EXPECT_FALSE(fs::exists(Path("out")));
 }

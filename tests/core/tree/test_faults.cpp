@@ -184,7 +184,8 @@ TEST_P(FaultyTarget, ToolFailsWithItsTextAndTouchesNothing)
         SCOPED_TRACE(args);
         const int status = std::system(("'" VORNELL_TOOL "' " + args + " 2>'" + err + "'").c_str());
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(ReadBytes(err), std::string("vornell-tool: ") + GetParam().Error + "\n");
+        EXPECT_EQ(
+            ReadBytes(err), "vornell-tool: " + Target.string() + ": " + GetParam().Error + "\n");
         EXPECT_EQ(States(), before);
     }
     std::remove(err.c_str());

@@ -347,8 +347,8 @@ protected:
     {
         return "<html>\r<head>\r<meta http-equiv=\"Content-Type\" content=\"text/html; charset="
             + charset + "\">\r<title>" + title
-            + "</title>\r</head>\r<!-- HTML created by Vornell 2.0 (https://vornell.example.org/) "
-              "-->\r<body>\r<pre>\r</pre>\r\r\n";
+            + "</title>\r</head>\r<!-- HTML created by Vornell 2.0 (" VORNELL_HOMEPAGE
+              ") -->\r<body>\r<pre>\r</pre>\r\r\n";
     }
     static constexpr const char* kEmptyArticle = " &nbsp <br>\r\r\n\r\n";
 

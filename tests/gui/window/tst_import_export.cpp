@@ -156,7 +156,7 @@ private slots:
         const QByteArray head = "<html>\r<head>\r<meta http-equiv=\"Content-Type\" "
                                 "content=\"text/html; charset=utf-8\">\r<title>Roses</title>\r"
                                 "</head>\r<!-- HTML created by Vornell 2.0 "
-                                "(https://vornell.example.org/) -->\r<body>\r<pre>\r</pre>\r";
+                                "(" VORNELL_HOMEPAGE ") -->\r<body>\r<pre>\r</pre>\r";
         const QByteArray tail = "<pre>\r \r</pre>\r</body>\r</html>\r";
         QCOMPARE(ReadFile(out.filePath("a.html")),
             head + "\r &nbsp  &nbsp a&lt;b<br>\r\nc<br>\r\r" + tail);
