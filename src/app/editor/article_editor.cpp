@@ -456,6 +456,8 @@ void TArticleEditor::InsertPlain(QTextCursor& cursor, const QString& text)
 
 void TArticleEditor::ReplaceAllText(const QString& text)
 {
+    if (isReadOnly())
+        return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -522,6 +524,8 @@ void TArticleEditor::ShowText(const QString& text)
 
 void TArticleEditor::RemoveSelectedText()
 {
+    if (isReadOnly())
+        return;
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return;
@@ -539,6 +543,8 @@ void TArticleEditor::RemoveSelectedText()
 
 void TArticleEditor::ClearText()
 {
+    if (isReadOnly())
+        return;
     QTextCursor cursor = textCursor();
     cursor.select(QTextCursor::Document);
     setTextCursor(cursor);

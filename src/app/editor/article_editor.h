@@ -51,6 +51,8 @@ public:
     bool InsertText(const QString& text);
     // Whether InsertText would take all of text.
     bool Takes(const QString& text) const;
+    // The changing calls below do nothing in a read-only editor, as InsertText does, so that no
+    // command path can change a read-only document's article.
     // Replaces the whole text as one step of the editor's undo, whatever its length.
     void ReplaceAllText(const QString& text);
     // Shows text as a new article: the caret at the start, no undo steps, not modified.

@@ -632,6 +632,7 @@ private:
     bool AllowTabs() const;
     QString CleanPastedTextWarned(const QString& text);
     void InsertIntoArticle(const QString& text);
+    bool ArticleWritable() const;
     // convert: UpperAsciiText or LowerAsciiText.
     void ChangeSelectionCase(QString (*convert)(const QString&));
     void RememberFormatUndo();

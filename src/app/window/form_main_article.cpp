@@ -397,8 +397,17 @@ void TFormMain::MenuArticleAllowTabsClick()
     Article->setTabChangesFocus(!item.isChecked());
 }
 
+// The article commands that change the text refuse in a read-only document themselves: their
+// shortcuts and the Edit menu's copies reach them too.
+bool TFormMain::ArticleWritable() const
+{
+    return !ReadOnlyMode;
+}
+
 void TFormMain::PopupArticleUndoClick()
 {
+    if (!ArticleWritable())
+        return;
     {
         TWaitCursor wait;
         Article->undo();
@@ -408,6 +417,8 @@ void TFormMain::PopupArticleUndoClick()
 
 void TFormMain::PopupArticleCutClick()
 {
+    if (!ArticleWritable())
+        return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (Article->HasSelection()) {
         clipboard->setText(Article->SelectedText());
@@ -431,6 +442,8 @@ void TFormMain::PopupArticleCopyClick()
 
 void TFormMain::PopupArticlePasteClick()
 {
+    if (!ArticleWritable())
+        return;
     MarkArticleModified();
     CleanClipboardText();
     Article->paste();
@@ -439,6 +452,8 @@ void TFormMain::PopupArticlePasteClick()
 
 void TFormMain::PopupArticleDeleteClick()
 {
+    if (!ArticleWritable())
+        return;
     TFinally refresh([this] { ShowModifiedState(); });
     const bool selection = Article->HasSelection();
     if (IsBlankText(selection ? Article->SelectedText() : Article->Text())) {
@@ -484,6 +499,8 @@ void TFormMain::PopupArticleGotoEndClick()
 
 void TFormMain::InsertIntoArticle(const QString& text)
 {
+    if (!ArticleWritable())
+        return;
     Article->InsertText(text);
     MarkArticleModified();
     ShowModifiedState();
@@ -514,6 +531,8 @@ void TFormMain::RememberFormatUndo()
 
 void TFormMain::TransformLines(vornell::TLineTransform transform)
 {
+    if (!ArticleWritable())
+        return;
     TWaitCursor wait;
     TFinally finish([this] {
         MarkArticleModified();
@@ -541,6 +560,8 @@ void TFormMain::PopupLeadingSpacesClick()
 
 void TFormMain::PopupUndoFormatClick()
 {
+    if (!ArticleWritable())
+        return;
     if (UndoFormatLines->empty() || !UndoFormatNode || Selected() != UndoFormatNode)
         return;
     {
@@ -558,6 +579,8 @@ void TFormMain::PopupUndoFormatClick()
 
 void TFormMain::ChangeSelectionCase(QString (*convert)(const QString&))
 {
+    if (!ArticleWritable())
+        return;
     const QString selected = Article->SelectedText();
     if (IsBlankText(selected))
         return;

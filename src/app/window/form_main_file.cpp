@@ -326,6 +326,9 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
     Article->setReadOnly(readOnly);
     for (QAction* item : DocumentCommands)
         item->setEnabled(!readOnly);
+    // The Edit menu's items are copies made when the focus last moved between the panes.
+    if (EditMenuSource)
+        BuildEditMenu(MenuEdit, EditMenuSource);
     VisualTree->setDragEnabled(!readOnly);
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(

@@ -68,6 +68,8 @@ void TFormMain::csvfile1Click()
 
 void TFormMain::MenuFileImportArticleClick()
 {
+    if (!ArticleWritable())
+        return;
     ImportTextIntoArticle();
 }
 

@@ -67,6 +67,8 @@ void TFormMain::CopynodeFullpath1Click()
 
 void TFormMain::InsertHyperlinktoFileClick()
 {
+    if (!ArticleWritable())
+        return;
     TFileDialogRequest request;
     request.Title = QStringLiteral("Insert hyperlink to file");
     request.Filter

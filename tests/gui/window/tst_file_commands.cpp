@@ -261,6 +261,57 @@ private slots:
         QVERIFY(!window.StatusText().contains("Changes are not saved"));
     }
 
+    // A write-protected notebook of only its root keeps the focus in the editor: its keys and the
+    // Edit menu's copies must not change the article either.
+    void aReadOnlyArticleCannotBeChanged()
+    {
+        const QString locked = WriteFile(Files.filePath("locked.qxt"),
+            "<qx-Vornell version 0.9>\r\n<node>\r\nlocked\r\n0\r\nKeep me\r\n\r\n"
+            "<end node> 5P9i0s8y19Z\r\n");
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.Article->setFocus();
+        window.TimerUITimer();
+        QCOMPARE(window.MainMenuItem({ "&Edit", "Cu&t" })->isEnabled(), true);
+        fixture.Dialogs.FileNames << locked;
+        window.MenuOpenClick();
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(window.ReadOnlyMode);
+        const QString shown = window.Article->Text();
+        const std::string stored(window.Tree->GetArticleText(window.Nodes.GetFirstNode()));
+        QVERIFY(shown.startsWith("Keep me"));
+        window.Article->setFocus();
+        window.TimerUITimer();
+        QStringList enabled;
+        for (const QAction* item : window.MainMenuItem({ "&Edit" })->menu()->actions())
+            if (item->isEnabled() && !item->isSeparator())
+                enabled << item->text();
+        QCOMPARE(enabled, QStringList({ "&Copy", "Select &all", "&Go to" }));
+
+        QTest::keyClick(window.Article, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.Article, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(window.Article, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        // The commands refuse themselves, also when run some other way than from their items.
+        window.Article->selectAll();
+        for (void (TFormMain::*command)() :
+            { &TFormMain::PopupArticleCutClick, &TFormMain::PopupArticleDeleteClick,
+                &TFormMain::PopupArticlePasteClick, &TFormMain::PopupArticleUndoClick,
+                &TFormMain::Date1Click, &TFormMain::Spacesatstartofline1Click,
+                &TFormMain::ToUpperCase1Click, &TFormMain::PopupUndoFormatClick })
+            (window.*command)();
+        window.Article->ClearText();
+        window.Article->RemoveSelectedText();
+        window.Article->ReplaceAllText("Changed");
+        QCOMPARE(window.Article->Text(), shown);
+        // No question, no beep: nothing was there to refuse from the user's side.
+        QCOMPARE(fixture.Dialogs.Seen, QStringList { "open: Open qx-Vornell file" });
+        QCOMPARE(std::string(window.Tree->GetArticleText(window.Nodes.GetFirstNode())), stored);
+    }
+
     // Read-only mode disables exactly the table's document commands, and a writable file gives
     // them back; every other item and button keeps its state.
     void readOnlyModeFollowsTheTablesDocumentCommands()
