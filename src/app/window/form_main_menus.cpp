@@ -366,8 +366,10 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
             combo->setObjectName(Q(button.Name));
             combo->setAccessibleName(QStringLiteral("Search text"));
             combo->setEditable(true);
-            // The list of earlier texts is kept by the search commands.
+            // The list of earlier texts is kept by the search commands. A completion from it
+            // would search an earlier text in place of the one typed.
             combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr);
             combo->setFocusPolicy(Qt::ClickFocus);
             if (button.Width > 0)
                 combo->setFixedWidth(button.Width);

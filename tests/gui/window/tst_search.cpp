@@ -328,6 +328,26 @@ private slots:
         QVERIFY(!combo.view()->isVisible());
     }
 
+    // The combo does not complete what is typed from its list of earlier texts.
+    void theTypedTextIsSearched()
+    {
+        TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = fixture.Form();
+        QComboBox& combo = *window.ComboTextToSearch;
+        window.EnterSearchWindow1Click();
+        QTRY_VERIFY(combo.hasFocus());
+        for (const char* text : { "Alphabet", "Alpha" }) {
+            combo.clearEditText();
+            QTest::keyClicks(&combo, QString::fromLatin1(text));
+            QTest::keyClick(&combo, Qt::Key_Return);
+        }
+        QCOMPARE(fixture.Dialogs.Seen, (QStringList { "beep", "message: Not found:\rAlphabet" }));
+        QCOMPARE(SelectedTitle(window), QStringLiteral("search/Alpha"));
+        QCOMPARE(History(combo), (QStringList { "Alphabet", "Alpha" }));
+        QCOMPARE(combo.currentText(), QStringLiteral("Alpha"));
+    }
+
     void ctrlFShowsTheToolbarThenSearches()
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
