@@ -3,6 +3,8 @@
 #include "app/treeview/visual_tree.h"
 #include "app/window/menu_layout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -144,10 +146,21 @@ template <typename Visit> void ForEachMenuItem(const QMenu* menu, const Visit& v
     }
 }
 
+// Qt's own interface for a toolbar keeps, as its name, the caption the toolbar had when the
+// interface was made; this one reads the accessible name each time it is asked.
+QAccessibleInterface* ToolbarAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QToolBar") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ToolBar);
+}
+
 } // namespace
 
 void TFormMain::CreateMenusAndToolbars()
 {
+    // Before the first toolbar is made: an interface, once made, stays.
+    QAccessible::installFactory(ToolbarAccessible);
     for (const TMenuEntry& entry : vornell::MainMenuLayout()) {
         auto* menu = new QMenu(Q(entry.Caption), this);
         menuBar()->addMenu(menu);

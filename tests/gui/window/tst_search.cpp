@@ -7,6 +7,7 @@
 #include "tree/tree.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -59,6 +60,13 @@ QAction* MenuItem(QMenu* menu, const QStringList& captions)
         menu = item->menu();
     }
     return item;
+}
+
+// The name a screen reader says for a control.
+QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 QStringList History(const QComboBox& combo)
@@ -378,11 +386,14 @@ private slots:
         TFormMainUnderTest& window = fixture.Form();
         QCOMPARE(window.SearchState.SearchType, vornell::SubtreeNodeTitles);
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Subtree Nodes"));
+        QCOMPARE(
+            AccessibleName(window.ToolbarSearch), QStringLiteral("Search Subtree Nodes toolbar"));
 
         window.Action("PopupSearchAllArticlesAndNodes")->trigger();
         QVERIFY(window.Action("MenuSearchAllArticlesandNodes")->isChecked());
         QVERIFY(window.Action("PopupSearchAllArticlesAndNodes")->isChecked());
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Total Tree"));
+        QCOMPARE(AccessibleName(window.ToolbarSearch), QStringLiteral("Search Total Tree toolbar"));
         QCOMPARE(window.SearchState.SearchType, vornell::AllArticlesAndNodes);
         QTRY_VERIFY(window.ComboTextToSearch->hasFocus());
 
@@ -404,6 +415,7 @@ private slots:
         }
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Article"));
+        QCOMPARE(AccessibleName(window.ToolbarSearch), QStringLiteral("Search Article toolbar"));
     }
 
     void caseToggleIsMirrored()
