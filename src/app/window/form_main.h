@@ -328,7 +328,8 @@ private:
     // File commands (form_main_file.cpp)
     bool QuerySaveChanges(const QString& question);
     void MenuReopenClick(QAction* entry);
-    bool SaveFileAs();
+    // triedName, when given, receives the name chosen in the dialog, also when the save fails.
+    bool SaveFileAs(QString* triedName = nullptr);
     void SetReadOnlyMode(bool readOnly);
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.

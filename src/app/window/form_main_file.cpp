@@ -42,17 +42,20 @@ bool TFormMain::QuerySaveChanges(const QString& question)
     if (!TreeModified || ReadOnlyMode)
         return true;
     switch (Dialogs.Confirm(question, TDialogButtons::YesNoCancel, TDialogIcon::Question)) {
-    case TDialogAnswer::Yes:
+    case TDialogAnswer::Yes: {
+        // A failed Save as gives the document its old name back; the box names the file tried.
+        QString tried = CurrentFileName;
         try {
             if (CurrentFileName.isEmpty())
-                return SaveFileAs();
+                return SaveFileAs(&tried);
             MenuSaveClick();
             return true;
         } catch (const std::exception& error) {
-            Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + CurrentFileName
+            Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + tried
                 + QStringLiteral("\r\r") + ErrorText(error));
             return false;
         }
+    }
     case TDialogAnswer::No:
         return true;
     default:
@@ -165,7 +168,7 @@ void TFormMain::MenuSaveClick()
     ShowModifiedState();
 }
 
-bool TFormMain::SaveFileAs()
+bool TFormMain::SaveFileAs(QString* triedName)
 {
     bool result = false;
     if (Nodes.Count() == 0) {
@@ -186,6 +189,8 @@ bool TFormMain::SaveFileAs()
         }
         TreeSaveDialog.Title = QStringLiteral("Save Vornell file as...");
         if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
+            if (triedName)
+                *triedName = *chosen;
             TreeSaveDialog.Directory = FileDirectory(*chosen);
             TreeSaveDialog.ProposedName = FileNameOf(*chosen);
             // A failed save leaves the document under its old name and root title: otherwise the
