@@ -4,6 +4,7 @@
 #include "app/editor/article_text.h"
 #include "app/editor/date_time_text.h"
 #include "app/platform/command_scope.h"
+#include "app/text/plain_text.h"
 #include "app/treeview/qt_view_state.h"
 #include "app/treeview/title_order.h"
 #include "app/treeview/tree_model.h"
@@ -266,7 +267,7 @@ void TFormMain::Fromclipboard1Click()
     if (!ReadOnlyMode && selected && !IsBlankText(QGuiApplication::clipboard()->text())) {
         CleanClipboardText();
         SetSelectedTitle(OneLine(QGuiApplication::clipboard()->text()));
-        TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(selected->Text())));
     }
     ShowModifiedState();
 }

@@ -10,6 +10,7 @@
 #include "app/treeview/visual_tree.h"
 #include "tree/tree.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDragMoveEvent>
@@ -62,6 +63,13 @@ QString Outline(const TFormMainUnderTest& window, const TTreeNode* parent = null
         items << item;
     }
     return items.join(QLatin1Char(','));
+}
+
+// A tab's caption as it shows, an "&" marking the access key left out, as screen readers have it.
+QString ShownTabText(QTabBar& tabs)
+{
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(&tabs)->child(0);
+    return tab ? tab->text(QAccessible::Name) : QString();
 }
 
 } // namespace
@@ -362,6 +370,8 @@ private slots:
         QTest::newRow("lines become one") << "one\r\ntwo\nthree\rfour"
                                           << "one two three four";
         QTest::newRow("control characters cleaned") << QStringLiteral("a\u0001b\tc") << "a b\tc";
+        QTest::newRow("an ampersand is no access key") << "Salt & pepper"
+                                                       << "Salt & pepper";
     }
 
     void titleFromClipboard()
@@ -373,7 +383,7 @@ private slots:
         window.Fromclipboard1Click();
         QCOMPARE(QString::fromStdString(Node("notes")->Child(1)->Text()), title);
         QCOMPARE(window.TreeModified, title != QLatin1String("b"));
-        QCOMPARE(window.TabsArticles->tabText(0), title);
+        QCOMPARE(ShownTabText(*window.TabsArticles), title);
     }
 
     void titleFromTheClock()
