@@ -399,13 +399,14 @@ void TFormMain::Moveallchildrenonelevelup1Click()
 
 void TFormMain::Draganddrop1Click()
 {
-    Dialogs.ShowMessage(QStringLiteral(
+    const QString help = QStringLiteral(
         "Vornell help on drag-and-drop.\r\rYou can also move nodes/subtrees manually with your "
         "mouse \rinside Vornell using drag and drop: \r\rDragging a node or subtree with your "
         "mouse and dropping\rit into a target node makes the dropped node/subtree a child\rof the "
         "target node. \r\rDragging a node or subtree, while holding the keyboard shift\rkey down, "
         "makes the dropped node/subtree a sibling of the target node. \rThis is useful for "
-        "manually changing the order of sibling nodes."));
+        "manually changing the order of sibling nodes.");
+    Dialogs.Confirm(help, TDialogButtons::Ok, TDialogIcon::Information);
 }
 
 void TFormMain::VisualTreeMouseDown(const QMouseEvent& event)

@@ -469,9 +469,15 @@ private slots:
         window.Moveallchildrenonelevelup1Click();
         QVERIFY(!window.TreeModified);
         QCOMPARE(Shared->Dialogs.Seen, QStringList());
+        // An information box, with its icon.
+        Shared->Dialogs.Answers = { TDialogAnswer::Ok };
+        Shared->Dialogs.Confirmations.clear();
         window.Draganddrop1Click();
+        QCOMPARE(Shared->Dialogs.Confirmations.size(), 1);
+        QCOMPARE(Shared->Dialogs.Confirmations.constFirst().first, TDialogButtons::Ok);
+        QCOMPARE(Shared->Dialogs.Confirmations.constFirst().second, TDialogIcon::Information);
         QCOMPARE(Shared->Dialogs.Seen.constLast(),
-            QStringLiteral("message: Vornell help on drag-and-drop.\r\rYou can also move "
+            QStringLiteral("confirm: Vornell help on drag-and-drop.\r\rYou can also move "
                            "nodes/subtrees manually with your mouse \rinside Vornell using drag "
                            "and drop: \r\rDragging a node or subtree with your mouse and "
                            "dropping\rit into a target node makes the dropped node/subtree a "
