@@ -129,6 +129,12 @@ void TFormMain::RebuildReopenMenu()
 
 void TFormMain::ReplaceDocument(const QString& path)
 {
+    bool opened = false;
+    // After the load's status is cleared: a recovered copy holds changes the file does not have.
+    TFinally showRecovered([&] {
+        if (opened && TreeModified)
+            ShowModifiedState();
+    });
     TWaitCursor wait;
     TFinally clearStatus([this] { ShowStatus(QString(), QString()); });
     ShowStatus(QStringLiteral("Loading file"), QString());
@@ -143,6 +149,7 @@ void TFormMain::ReplaceDocument(const QString& path)
     SetReadOnlyMode(IsFileReadOnly(path));
     DiscardRecoveryCopy();
     OpenTreeFile(path);
+    opened = true;
     if (!CurrentFileName.isEmpty()) {
         setWindowTitle(QStringLiteral("QX-Vornell: ") + CurrentFileName);
         SetApplicationTitle(FileBaseName(CurrentFileName) + QStringLiteral(" - Vornell"));
