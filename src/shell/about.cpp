@@ -79,12 +79,13 @@ TFAbout::TFAbout(QWidget* owner)
     credits->setFrameShape(QFrame::NoFrame);
     credits->setFont(ArialFont(9, true));
     credits->setPalette(panelPalette);
+    // The addresses are the ones the package metadata gives.
     credits->setPlainText(QStringLiteral("Vornell was created by the Vornell developers\n"
                                          "as a notebook that keeps free text in a tree.\n"
                                          "\n"
                                          "The Vornell project, 2026\n"
-                                         "Sources, issues and contact: see the README that comes "
-                                         "with the program."));
+                                         "Web: " VORNELL_HOMEPAGE "\n"
+                                         "E-mail: " VORNELL_CONTACT_EMAIL));
 
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->addLayout(title);

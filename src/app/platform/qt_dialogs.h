@@ -24,7 +24,7 @@ public:
     void Beep() override;
     void ShowModal(QDialog& dialog) override;
 
-    // "qx-tree files|*.qxt" -> "qx-tree files (*.qxt)"; entries joined with ";;".
+    // "qx-tree files|*.qxt" -> "qx-tree files (*.qxt)"; entries joined with ";;"; "*.*" is "*".
     static QString QtFilter(const QString& filter);
     // "\r" as a line break.
     static QString Shown(const QString& text);

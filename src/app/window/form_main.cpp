@@ -340,6 +340,9 @@ void TFormMain::LoadStartupFile(const QStringList& parameters)
     }
     if (!unread.isEmpty())
         ShowStatus(unread, QString());
+    else if (TreeModified)
+        // A recovered copy holds changes the file does not have.
+        ShowModifiedState();
     IgnoreErrors([this] { OfferUnnamedRecovery(); });
     FollowFocusedPane();
     emit StartupFinished();

@@ -333,7 +333,8 @@ private:
     // File commands (form_main_file.cpp)
     bool QuerySaveChanges(const QString& question);
     void MenuReopenClick(QAction* entry);
-    bool SaveFileAs();
+    // triedName, when given, receives the name chosen in the dialog, also when the save fails.
+    bool SaveFileAs(QString* triedName = nullptr);
     void SetReadOnlyMode(bool readOnly);
     // Whether item may be enabled: read-only mode keeps the document commands disabled.
     bool ReadOnlyAllows(const QAction* item) const;

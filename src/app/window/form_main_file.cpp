@@ -45,17 +45,20 @@ bool TFormMain::QuerySaveChanges(const QString& question)
     if (!TreeModified || ReadOnlyMode)
         return true;
     switch (Dialogs.Confirm(question, TDialogButtons::YesNoCancel, TDialogIcon::Question)) {
-    case TDialogAnswer::Yes:
+    case TDialogAnswer::Yes: {
+        // A failed Save as gives the document its old name back; the box names the file tried.
+        QString tried = CurrentFileName;
         try {
             if (CurrentFileName.isEmpty())
-                return SaveFileAs();
+                return SaveFileAs(&tried);
             MenuSaveClick();
             return true;
         } catch (const std::exception& error) {
-            Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + CurrentFileName
+            Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + tried
                 + QStringLiteral("\r\r") + ErrorText(error));
             return false;
         }
+    }
     case TDialogAnswer::No:
         return true;
     default:
@@ -127,6 +130,12 @@ void TFormMain::RebuildReopenMenu()
 
 void TFormMain::ReplaceDocument(const QString& path)
 {
+    bool opened = false;
+    // After the load's status is cleared: a recovered copy holds changes the file does not have.
+    TFinally showRecovered([&] {
+        if (opened && TreeModified)
+            ShowModifiedState();
+    });
     TBusyScope busy(*this, QStringLiteral("Loading file"));
     TUpdatesHeld treeHeld(VisualTree);
     TUpdatesHeld editorHeld(Article);
@@ -139,6 +148,7 @@ void TFormMain::ReplaceDocument(const QString& path)
     SetReadOnlyMode(IsFileReadOnly(path));
     DiscardRecoveryCopy();
     OpenTreeFile(path);
+    opened = true;
     if (!CurrentFileName.isEmpty()) {
         setWindowTitle(QStringLiteral("QX-Vornell: ") + CurrentFileName);
         SetApplicationTitle(FileBaseName(CurrentFileName) + QStringLiteral(" - Vornell"));
@@ -162,7 +172,7 @@ void TFormMain::MenuSaveClick()
     ShowModifiedState();
 }
 
-bool TFormMain::SaveFileAs()
+bool TFormMain::SaveFileAs(QString* triedName)
 {
     bool result = false;
     if (Nodes.Count() == 0) {
@@ -181,6 +191,8 @@ bool TFormMain::SaveFileAs()
         }
         TreeSaveDialog.Title = QStringLiteral("Save Vornell file as...");
         if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
+            if (triedName)
+                *triedName = *chosen;
             TreeSaveDialog.Directory = FileDirectory(*chosen);
             TreeSaveDialog.ProposedName = FileNameOf(*chosen);
             // A failed save leaves the document under its old name and root title: otherwise the

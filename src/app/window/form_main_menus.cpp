@@ -3,6 +3,8 @@
 #include "app/treeview/visual_tree.h"
 #include "app/window/menu_layout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -145,10 +147,21 @@ template <typename Visit> void ForEachMenuItem(const QMenu* menu, const Visit& v
     }
 }
 
+// Qt's own interface for a toolbar keeps, as its name, the caption the toolbar had when the
+// interface was made; this one reads the accessible name each time it is asked.
+QAccessibleInterface* ToolbarAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QToolBar") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ToolBar);
+}
+
 } // namespace
 
 void TFormMain::CreateMenusAndToolbars()
 {
+    // Before the first toolbar is made: an interface, once made, stays.
+    QAccessible::installFactory(ToolbarAccessible);
     for (const TMenuEntry& entry : vornell::MainMenuLayout()) {
         auto* menu = new QMenu(Q(entry.Caption), this);
         menuBar()->addMenu(menu);
@@ -369,8 +382,10 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
             combo->setObjectName(Q(button.Name));
             combo->setAccessibleName(QStringLiteral("Search text"));
             combo->setEditable(true);
-            // The list of earlier texts is kept by the search commands.
+            // The list of earlier texts is kept by the search commands. A completion from it
+            // would search an earlier text in place of the one typed.
             combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr);
             combo->setFocusPolicy(Qt::ClickFocus);
             if (button.Width > 0)
                 combo->setFixedWidth(button.Width);

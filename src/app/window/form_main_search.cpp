@@ -336,6 +336,7 @@ void TFormMain::SyncSearchMode()
             continue;
         QAction& dropDownItem = Item(items.DropDownItem);
         ToolbarSearch->setWindowTitle(dropDownItem.text());
+        ToolbarSearch->setAccessibleName(dropDownItem.text() + QStringLiteral(" toolbar"));
         dropDownItem.setChecked(true);
         SearchState.SearchType = static_cast<std::uint8_t>(items.Mode);
         return;

@@ -4,6 +4,7 @@
 #include "app/editor/article_text.h"
 #include "app/editor/date_time_text.h"
 #include "app/platform/command_scope.h"
+#include "app/text/plain_text.h"
 #include "app/treeview/qt_view_state.h"
 #include "app/treeview/title_order.h"
 #include "app/treeview/tree_model.h"
@@ -256,7 +257,7 @@ void TFormMain::Fromclipboard1Click()
     if (!ReadOnlyMode && selected && !IsBlankText(QGuiApplication::clipboard()->text())) {
         CleanClipboardText();
         SetSelectedTitle(OneLine(QGuiApplication::clipboard()->text()));
-        TabsArticles->setTabText(0, DocumentCodec.Decode(selected->Text()));
+        TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(selected->Text())));
     }
     ShowModifiedState();
 }
@@ -388,13 +389,14 @@ void TFormMain::Moveallchildrenonelevelup1Click()
 
 void TFormMain::Draganddrop1Click()
 {
-    Dialogs.ShowMessage(QStringLiteral(
+    const QString help = QStringLiteral(
         "Vornell help on drag-and-drop.\r\rYou can also move nodes/subtrees manually with your "
         "mouse \rinside Vornell using drag and drop: \r\rDragging a node or subtree with your "
         "mouse and dropping\rit into a target node makes the dropped node/subtree a child\rof the "
         "target node. \r\rDragging a node or subtree, while holding the keyboard shift\rkey down, "
         "makes the dropped node/subtree a sibling of the target node. \rThis is useful for "
-        "manually changing the order of sibling nodes."));
+        "manually changing the order of sibling nodes.");
+    Dialogs.Confirm(help, TDialogButtons::Ok, TDialogIcon::Information);
 }
 
 void TFormMain::VisualTreeMouseDown(const QMouseEvent& event)

@@ -314,9 +314,11 @@ void TFormMain::ApplyTreeHints(bool show)
     VisualTree->TitleTips = show;
 }
 
+// The colours as the user has them: a pane disabled for the moment, as in the close sequence,
+// shows the disabled group's grey instead.
 QColor TFormMain::Background(const QWidget* widget)
 {
-    return widget->palette().color(QPalette::Base);
+    return widget->palette().color(QPalette::Active, QPalette::Base);
 }
 
 void TFormMain::SetBackground(QWidget* widget, const QColor& color)
@@ -328,7 +330,7 @@ void TFormMain::SetBackground(QWidget* widget, const QColor& color)
 
 QColor TFormMain::TextColor(const QWidget* widget)
 {
-    return widget->palette().color(QPalette::Text);
+    return widget->palette().color(QPalette::Active, QPalette::Text);
 }
 
 void TFormMain::SetTextColor(QWidget* widget, const QColor& color)

@@ -149,6 +149,31 @@ private slots:
         QVERIFY(!window.Article->tabChangesFocus());
     }
 
+    // The close sequence disables the panes before the settings are written; what comes back is
+    // what the user saw, not the greyed-out colours of a disabled pane.
+    void designColoursComeBackAfterAClose()
+    {
+        const auto colours = [](TFormMainUnderTest& window) {
+            QStringList names;
+            for (const QWidget* pane :
+                std::initializer_list<const QWidget*> { window.VisualTree, window.Article })
+                for (const QPalette::ColorRole role : { QPalette::Base, QPalette::Text })
+                    names << pane->objectName() + QLatin1Char(' ')
+                            + pane->palette().color(QPalette::Active, role).name();
+            return names.join(QLatin1String(", "));
+        };
+        QString first;
+        {
+            TWindowFixture fixture;
+            QVERIFY(fixture.Start());
+            first = colours(*fixture.Window);
+            QVERIFY(fixture.Close());
+        }
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        QCOMPARE(colours(*fixture.Window), first);
+    }
+
     void toolbarLayoutComesBack()
     {
         {

@@ -86,6 +86,8 @@ private slots:
             for (const QLabel* label : dialog.findChildren<QLabel*>())
                 if (!label->text().isEmpty())
                     texts << label->text();
+            for (const QPlainTextEdit* credits : dialog.findChildren<QPlainTextEdit*>())
+                texts << credits->toPlainText();
             auto* ok = dialog.findChild<QPushButton*>("OKButton");
             QVERIFY(ok);
             QVERIFY(ok->isDefault());
@@ -94,8 +96,14 @@ private slots:
         };
         fixture.Window->MenuAboutClick();
         QCOMPARE(fixture.Dialogs.Seen, QStringList { "modal: FAbout" });
+        // The web and e-mail addresses are the package's.
         QCOMPARE(texts,
-            QStringList({ "Vornell", TFAbout::VersionLine(), "for Windows  95, 98 and NT" }));
+            QStringList({ "Vornell", TFAbout::VersionLine(), "for Windows  95, 98 and NT",
+                "Vornell was created by the Vornell developers\n"
+                "as a notebook that keeps free text in a tree.\n\n"
+                "The Vornell project, 2026\n"
+                "Web: https://vornell.example.org/\n"
+                "E-mail: vornell@example.org" }));
     }
 
     void trayOptionTakesEffectNextTime_data()

@@ -273,6 +273,34 @@ private slots:
         QCOMPARE(ReadFile(Garden), Fixture("garden.qxt"));
     }
 
+    void aRecoveredCopyShowsItsChangesUnsaved_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("at start-up") << "start-up";
+        QTest::newRow("at open") << "open";
+        QTest::newRow("an unsaved new notebook") << "unnamed";
+    }
+
+    // Once the load's own status texts are over, the status bar says what the document holds.
+    void aRecoveredCopyShowsItsChangesUnsaved()
+    {
+        QFETCH(QString, how);
+        QByteArray changed = Fixture("garden.qxt");
+        changed.replace("Tulips", "Lilies");
+        LeaveCopy(how == "unnamed" ? QString() : Garden, changed);
+        TWindowFixture fixture(how == "start-up" ? QStringList { Garden } : QStringList());
+        fixture.Dialogs.Answers = { TDialogAnswer::Yes };
+        fixture.Dialogs.FileNames = { Garden };
+        TFormMainUnderTest& window = *fixture.Window;
+        QVERIFY(fixture.Start());
+        if (how == "open")
+            window.MenuOpenClick();
+        QCOMPARE(fixture.Dialogs.Seen.filter(kQuestion).size(), 1);
+        QVERIFY(TreeOutline(window.Nodes).endsWith("|1 Lilies"));
+        QVERIFY(window.TreeModified);
+        QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
+    }
+
     // A read-only file cannot be saved: nothing is written for it, and a copy left for it waits.
     void readOnlyModeWritesAndOffersNothing()
     {

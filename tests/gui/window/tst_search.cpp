@@ -7,6 +7,7 @@
 #include "tree/tree.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -59,6 +60,13 @@ QAction* MenuItem(QMenu* menu, const QStringList& captions)
         menu = item->menu();
     }
     return item;
+}
+
+// The name a screen reader says for a control.
+QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 QStringList History(const QComboBox& combo)
@@ -328,6 +336,26 @@ private slots:
         QVERIFY(!combo.view()->isVisible());
     }
 
+    // The combo does not complete what is typed from its list of earlier texts.
+    void theTypedTextIsSearched()
+    {
+        TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = fixture.Form();
+        QComboBox& combo = *window.ComboTextToSearch;
+        window.EnterSearchWindow1Click();
+        QTRY_VERIFY(combo.hasFocus());
+        for (const char* text : { "Alphabet", "Alpha" }) {
+            combo.clearEditText();
+            QTest::keyClicks(&combo, QString::fromLatin1(text));
+            QTest::keyClick(&combo, Qt::Key_Return);
+        }
+        QCOMPARE(fixture.Dialogs.Seen, (QStringList { "beep", "message: Not found:\rAlphabet" }));
+        QCOMPARE(SelectedTitle(window), QStringLiteral("search/Alpha"));
+        QCOMPARE(History(combo), (QStringList { "Alphabet", "Alpha" }));
+        QCOMPARE(combo.currentText(), QStringLiteral("Alpha"));
+    }
+
     void ctrlFShowsTheToolbarThenSearches()
     {
         TArticleFixture fixture(Fixture(kSearchFile), kSearchFile);
@@ -358,11 +386,14 @@ private slots:
         TFormMainUnderTest& window = fixture.Form();
         QCOMPARE(window.SearchState.SearchType, vornell::SubtreeNodeTitles);
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Subtree Nodes"));
+        QCOMPARE(
+            AccessibleName(window.ToolbarSearch), QStringLiteral("Search Subtree Nodes toolbar"));
 
         window.Action("PopupSearchAllArticlesAndNodes")->trigger();
         QVERIFY(window.Action("MenuSearchAllArticlesandNodes")->isChecked());
         QVERIFY(window.Action("PopupSearchAllArticlesAndNodes")->isChecked());
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Total Tree"));
+        QCOMPARE(AccessibleName(window.ToolbarSearch), QStringLiteral("Search Total Tree toolbar"));
         QCOMPARE(window.SearchState.SearchType, vornell::AllArticlesAndNodes);
         QTRY_VERIFY(window.ComboTextToSearch->hasFocus());
 
@@ -384,6 +415,7 @@ private slots:
         }
         QCOMPARE(fixture.Dialogs.Seen, QStringList());
         QCOMPARE(window.ToolbarSearch->windowTitle(), QStringLiteral("Search Article"));
+        QCOMPARE(AccessibleName(window.ToolbarSearch), QStringLiteral("Search Article toolbar"));
     }
 
     void caseToggleIsMirrored()

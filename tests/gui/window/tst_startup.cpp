@@ -393,6 +393,11 @@ private slots:
             << false << true << true << QList<int> { yes }
             << QStringList { question, "message: can not save file: \r%1\r\rFile access denied" }
             << false << false;
+        QTest::newRow("a failed save as names the file it tried")
+            << false << false << true << QList<int> { yes }
+            << QStringList { question, "save: Save Vornell file as...",
+                   "message: can not save file: \r%2\r\rFile access denied" }
+            << false << false;
         QTest::newRow("save on exit saves without a question")
             << true << true << false << QList<int>() << QStringList() << true << true;
         QTest::newRow("save on exit asks for an unnamed document")
@@ -424,8 +429,13 @@ private slots:
         window.Nodes.SetText(changed, "Changed");
         window.TreeModified = true;
         window.MenuSaveOnExit->setChecked(saveOnExit);
+        // Unnamed, the file chosen in the save dialog is the one that cannot be written.
+        if (writeProtect && !named)
+            WriteFile(chosen, QByteArray("kept"));
+        const QByteArray chosenBefore = ReadFile(chosen);
         if (writeProtect)
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(
+                named ? path : chosen, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         for (int answer : answers)
             fixture.Dialogs.Answers << TDialogAnswer(answer);
         fixture.Dialogs.FileNames << chosen;
@@ -433,7 +443,7 @@ private slots:
 
         QCOMPARE(fixture.Close(), expectedClosed);
         for (QString& seen : expectedSeen)
-            seen.replace(QStringLiteral("%1"), path);
+            seen.replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), chosen);
         QCOMPARE(fixture.Dialogs.Seen, expectedSeen);
         QCOMPARE(fixture.Dialogs.Unscripted, QStringList());
         for (const auto& [buttons, icon] : fixture.Dialogs.Confirmations)
@@ -445,11 +455,14 @@ private slots:
         if (named)
             QCOMPARE(ReadFile(path).contains("\r\nChanged\r\n"), expectedSaved);
         else
-            QCOMPARE(QFile::exists(chosen), expectedSaved);
+            QCOMPARE(ReadFile(chosen) != chosenBefore, expectedSaved);
+        if (!expectedClosed)
+            QCOMPARE(window.CurrentFileName, named ? path : QString());
         if (expectedClosed)
             QCOMPARE(StoredValue(SettingsKey::FilesList, "LastFile").toString(),
                 named ? path : (expectedSaved ? chosen : QString()));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(chosen);
     }
 
 private:

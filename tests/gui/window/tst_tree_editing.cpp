@@ -10,6 +10,7 @@
 #include "app/treeview/visual_tree.h"
 #include "tree/tree.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDragMoveEvent>
@@ -62,6 +63,13 @@ QString Outline(const TFormMainUnderTest& window, const TTreeNode* parent = null
         items << item;
     }
     return items.join(QLatin1Char(','));
+}
+
+// A tab's caption as it shows, an "&" marking the access key left out, as screen readers have it.
+QString ShownTabText(QTabBar& tabs)
+{
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(&tabs)->child(0);
+    return tab ? tab->text(QAccessible::Name) : QString();
 }
 
 } // namespace
@@ -361,6 +369,8 @@ private slots:
         QTest::newRow("lines become one") << "one\r\ntwo\nthree\rfour"
                                           << "one two three four";
         QTest::newRow("control characters cleaned") << QStringLiteral("a\u0001b\tc") << "a b\tc";
+        QTest::newRow("an ampersand is no access key") << "Salt & pepper"
+                                                       << "Salt & pepper";
     }
 
     void titleFromClipboard()
@@ -372,7 +382,7 @@ private slots:
         window.Fromclipboard1Click();
         QCOMPARE(QString::fromStdString(Node("notes")->Child(1)->Text()), title);
         QCOMPARE(window.TreeModified, title != QLatin1String("b"));
-        QCOMPARE(window.TabsArticles->tabText(0), title);
+        QCOMPARE(ShownTabText(*window.TabsArticles), title);
     }
 
     void titleFromTheClock()
@@ -458,9 +468,15 @@ private slots:
         window.Moveallchildrenonelevelup1Click();
         QVERIFY(!window.TreeModified);
         QCOMPARE(Shared->Dialogs.Seen, QStringList());
+        // An information box, with its icon.
+        Shared->Dialogs.Answers = { TDialogAnswer::Ok };
+        Shared->Dialogs.Confirmations.clear();
         window.Draganddrop1Click();
+        QCOMPARE(Shared->Dialogs.Confirmations.size(), 1);
+        QCOMPARE(Shared->Dialogs.Confirmations.constFirst().first, TDialogButtons::Ok);
+        QCOMPARE(Shared->Dialogs.Confirmations.constFirst().second, TDialogIcon::Information);
         QCOMPARE(Shared->Dialogs.Seen.constLast(),
-            QStringLiteral("message: Vornell help on drag-and-drop.\r\rYou can also move "
+            QStringLiteral("confirm: Vornell help on drag-and-drop.\r\rYou can also move "
                            "nodes/subtrees manually with your mouse \rinside Vornell using drag "
                            "and drop: \r\rDragging a node or subtree with your mouse and "
                            "dropping\rit into a target node makes the dropped node/subtree a "
