@@ -83,6 +83,12 @@ void TVisualTree::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // A key the title's edit box ignored (Up, Down, Page Up, ...) comes here: moving the current
+    // node would end the edit, keeping what was typed so far. It stays with the edit.
+    if (IsEditing()) {
+        event->accept();
+        return;
+    }
     // QTreeView would expand the whole subtree with no depth limit, which a very deep chain
     // cannot survive; expanding goes through the window's commands instead.
     if (event->key() == Qt::Key_Asterisk) {

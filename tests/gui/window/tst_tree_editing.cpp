@@ -338,6 +338,42 @@ private slots:
         QCOMPARE(Node("notes")->Child(1)->Text(), std::string("never"));
     }
 
+    // Keys the edit box has no use for stay with it: the tree's navigation would end the edit.
+    void renameKeepsTheEditBoxKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Mods>("modifiers");
+        for (const Mods modifiers : { Mods(), Mods(Qt::ShiftModifier) }) {
+            const char* shift = modifiers ? "Shift+" : "";
+            QTest::addRow("%sUp", shift) << int(Qt::Key_Up) << modifiers;
+            QTest::addRow("%sDown", shift) << int(Qt::Key_Down) << modifiers;
+            QTest::addRow("%sPage Up", shift) << int(Qt::Key_PageUp) << modifiers;
+            QTest::addRow("%sPage Down", shift) << int(Qt::Key_PageDown) << modifiers;
+        }
+    }
+
+    void renameKeepsTheEditBoxKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(Mods, modifiers);
+        TFormMainUnderTest& window = Window();
+        TTreeNode* b = Node("notes/b");
+        window.PopupTreeEditClick();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("xy"));
+        QTest::keyClick(editor, Qt::Key(key), modifiers);
+        QVERIFY(window.ViewState().IsEditing());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(window.ViewState().Selected(), b);
+        QCOMPARE(b->Text(), std::string("b"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!window.ViewState().IsEditing());
+        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2),bxy,c(c1))"));
+        QCOMPARE(window.ViewState().Selected(), b);
+    }
+
     void copyTitle()
     {
         TFormMainUnderTest& window = Window();
