@@ -79,6 +79,22 @@ bool TVisualTree::viewportEvent(QEvent* event)
 
 void TVisualTree::keyPressEvent(QKeyEvent* event)
 {
+    ++KeyPressDepth;
+    HandleKeyPress(event);
+    --KeyPressDepth;
+    if (KeyPressDepth > 0)
+        return;
+    // The releases that came while the press was handled (its handler lets pending events run),
+    // now that all of it is done, the view's own move of the current node included.
+    std::vector<std::unique_ptr<QKeyEvent>> releases;
+    releases.swap(HeldReleases);
+    for (const std::unique_ptr<QKeyEvent>& release : releases)
+        if (KeyUpHandler)
+            KeyUpHandler(*release);
+}
+
+void TVisualTree::HandleKeyPress(QKeyEvent* event)
+{
     if (KeyDownHandler && KeyDownHandler(*event)) {
         event->accept();
         return;
@@ -101,7 +117,9 @@ void TVisualTree::keyPressEvent(QKeyEvent* event)
 void TVisualTree::keyReleaseEvent(QKeyEvent* event)
 {
     QTreeView::keyReleaseEvent(event);
-    if (KeyUpHandler)
+    if (KeyPressDepth > 0)
+        HeldReleases.emplace_back(event->clone());
+    else if (KeyUpHandler)
         KeyUpHandler(*event);
 }
 

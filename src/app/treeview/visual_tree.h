@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDragMoveEvent;
@@ -52,6 +53,7 @@ public:
     std::function<bool(QKeyEvent&)> KeyDownHandler;
     // Whether a key belongs to the tree's own keys, ahead of the window's shortcuts.
     std::function<bool(const QKeyEvent&)> KeyClaimHandler;
+    // A release that comes while a press is handled is handed on once the press is done.
     std::function<void(QKeyEvent&)> KeyUpHandler;
     // Before the tree's own handling of the press or release.
     std::function<void(const QMouseEvent&)> MouseDownHandler;
@@ -80,7 +82,11 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void HandleKeyPress(QKeyEvent* event);
+
     TTitleDelegate* Delegate;
+    int KeyPressDepth = 0;
+    std::vector<std::unique_ptr<QKeyEvent>> HeldReleases;
     // Only the left button drags a node.
     Qt::MouseButton PressedButton = Qt::NoButton;
 };

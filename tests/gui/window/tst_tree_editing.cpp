@@ -211,6 +211,51 @@ private slots:
         QVERIFY(window.VisualTree->hasFocus() || editing);
     }
 
+    // A quick key press: the release may come while the press is still handled (the handler
+    // lets pending events run), or after Shift has been let go.
+    void shiftArrowKeepsTheNodeWhenReleasedEarly_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("shiftFirst");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::newRow("refused, released during the press")
+            << "notes/a" << false << kNotesOutline << "notes/a";
+        QTest::newRow("moved, released during the press")
+            << "notes/a/a1" << false << "notes(a(a2),a1,b,c(c1))"
+            << "notes/a1";
+        QTest::newRow("refused, Shift let go first")
+            << "notes/a" << true << kNotesOutline << "notes/a";
+        QTest::newRow("moved, Shift let go first")
+            << "notes/a/a1" << true << "notes(a(a2),a1,b,c(c1))"
+            << "notes/a1";
+    }
+
+    void shiftArrowKeepsTheNodeWhenReleasedEarly()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, shiftFirst);
+        QFETCH(QString, expected);
+        QFETCH(QString, selectedAfter);
+        TFormMainUnderTest& window = Window();
+        window.ViewState().Select(Node(selected));
+        if (shiftFirst) {
+            QTest::keyPress(window.VisualTree, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyRelease(window.VisualTree, Qt::Key_Shift);
+            QTest::keyRelease(window.VisualTree, Qt::Key_Left);
+        } else {
+            // Waiting when the arrow's press starts, as a quick key's release waits in the queue.
+            QTest::keyPress(window.VisualTree, Qt::Key_Shift);
+            QCoreApplication::postEvent(window.VisualTree,
+                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Left, Qt::ShiftModifier));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+            QApplication::sendEvent(window.VisualTree, &press);
+            QCoreApplication::sendPostedEvents(window.VisualTree, QEvent::KeyRelease);
+        }
+        QCOMPARE(Outline(window), expected);
+        QCOMPARE(window.ViewState().Selected(), Node(selectedAfter));
+    }
+
     void deleteAsksAndDiscardsThePendingEdits_data()
     {
         QTest::addColumn<TDialogAnswer>("answer");
