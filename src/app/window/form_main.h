@@ -318,6 +318,9 @@ private:
     void RestoreFromTray();
     void RestoreWindow();
     void MaximizeWindow();
+    // Keeps the window off the task bar while the tray icon is shown, for the mapping under way
+    // or the window as it is mapped.
+    void KeepOffTaskbarInTray();
     // Gives the article editor the mode of the first checked "IME Mode" item.
     void ApplyImeMode();
 

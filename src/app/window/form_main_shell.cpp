@@ -83,6 +83,13 @@ void TFormMain::MaximizeWindow()
     setFocus();
 }
 
+void TFormMain::KeepOffTaskbarInTray()
+{
+    // Without the icon the task bar button is the only way back to a minimized window.
+    if (TaskbarButtonHidden() && Tray && Tray->Shown())
+        KeepOffTaskbar(*this);
+}
+
 void TFormMain::Restore1Click()
 {
     RestoreWindow();
@@ -135,8 +142,11 @@ void TFormMain::MenuKeepOnTopClick()
     // Changing the flag hides a shown window; it comes back where it was.
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, item.isChecked());
-    if (visible)
+    if (visible) {
         show();
+        // Showing has made a new native window, after the show event.
+        KeepOffTaskbarInTray();
+    }
 }
 
 void TFormMain::Programstatistics1Click()
