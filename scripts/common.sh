@@ -6,7 +6,7 @@ VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgte
 # the man page renderer, dpkg-shlibdeps for the Debian package, the print tests' PDF reader, and
 # the X server, window manager, tray host and X tools of the tray's task bar test.
 VORNELL_TEST_PACKAGES=(clang-format desktop-file-utils appstream libxml2-utils shared-mime-info
-    groff-base dpkg-dev poppler-utils xvfb openbox trayer x11-utils xdotool)
+    groff-base dpkg-dev poppler-utils xvfb openbox trayer x11-utils xdotool wmctrl)
 
 vornell_missing_packages() {
     local missing=()

@@ -2,12 +2,13 @@
 # The tray icon and the task bar under a real X server, with openbox as the window manager and
 # trayer as the tray host. With "Show icon in System Tray" stored, the window is off the task bar
 # (_NET_WM_STATE_SKIP_TASKBAR) once it starts, after "&Keep on top" has made a new native window
-# and after a trip through the tray; with no tray host it keeps its task bar button, minimized too.
+# and after a trip through the tray, from which a maximized window comes back maximized; with no
+# tray host it keeps its task bar button, minimized too.
 # Exits 77 (skipped) when a tool it needs is missing.
 #   tests/x11/tray_taskbar.sh VORNELL
 set -euo pipefail
 program=$1
-for tool in Xvfb openbox trayer xprop xwininfo xdotool; do
+for tool in Xvfb openbox trayer xprop xwininfo xdotool wmctrl; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -136,5 +137,20 @@ icon=$(xdotool search --onlyvisible --classname '^vornell$' | head -n 1 || true)
 xdotool mousemove --window "$icon" 5 5 click 1
 until_true 5 map_state_is IsViewable || fail "the icon did not bring the window back"
 until_true 5 has_state SKIP_TASKBAR || fail "on the task bar after the tray: $(state)"
+
+# A maximized window comes back from the tray maximized.
+maximized() {
+    has_state MAXIMIZED_VERT && has_state MAXIMIZED_HORZ
+}
+wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+until_true 5 maximized || fail "not maximized: $(state)"
+xdotool windowminimize "$window"
+until_true 5 map_state_is IsUnMapped || fail "not hidden in the tray"
+# Past the double-click time: a second click within it is a double click, which restores nothing.
+sleep 0.5
+xdotool mousemove --window "$icon" 5 5 click 1
+until_true 5 map_state_is IsViewable || fail "the icon did not bring the window back"
+until_true 5 maximized || fail "not maximized after the tray: $(state)"
+has_state SKIP_TASKBAR || fail "on the task bar after the tray: $(state)"
 stop_vornell
-echo "PASS: the window is off the task bar only while its tray icon is shown"
+echo "PASS: off the task bar only while the tray icon is shown, back from the tray as it was"

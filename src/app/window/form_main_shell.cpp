@@ -50,10 +50,12 @@ void TFormMain::TrayNotify(QSystemTrayIcon::ActivationReason reason)
 
 void TFormMain::RestoreFromTray()
 {
-    if (isMinimized())
-        showNormal();
-    else if (isMaximized())
+    // A maximized window minimized into the tray is minimized and maximized at once; it comes
+    // back maximized.
+    if (isMaximized())
         showMaximized();
+    else if (isMinimized())
+        showNormal();
     activateWindow();
     LetPendingEventsRun();
 }
