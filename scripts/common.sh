@@ -4,9 +4,10 @@ VORNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev)
 # What test.sh needs besides: the format check, the validators of the installed desktop files,
 # the man page renderer and checker, dpkg-shlibdeps and dpkg-parsechangelog for the Debian package and
-# lintian to check it, and the print tests' PDF reader.
+# lintian to check it, the print tests' PDF reader, and the X server, window manager, tray host and
+# X tools of the tray's task bar test.
 VORNELL_TEST_PACKAGES=(clang-format desktop-file-utils appstream libxml2-utils shared-mime-info
-    groff-base mandoc dpkg-dev lintian poppler-utils)
+    groff-base mandoc dpkg-dev lintian poppler-utils xvfb openbox trayer x11-utils xdotool wmctrl)
 
 vornell_missing_packages() {
     local missing=()

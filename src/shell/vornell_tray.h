@@ -44,9 +44,11 @@ private:
 // is missing or unreadable.
 bool ReadTrayOption();
 
-// Asks that the program get no task bar button for this run; the window honours it when shown.
+// Asks that the program get no task bar button for this run; the window honours it while the
+// tray icon is shown.
 void HideTaskbarButton();
 bool TaskbarButtonHidden();
-// Asks the window manager to leave window off the task bar (X11: _NET_WM_STATE_SKIP_TASKBAR);
-// nothing where the platform offers no way.
+// Asks the window manager to leave window off the task bar (X11: _NET_WM_STATE_SKIP_TASKBAR),
+// whether it is mapped or about to be; nothing where the platform offers no way. A window
+// manager forgets the request when the window is hidden: it is made again at every showing.
 void KeepOffTaskbar(QWidget& window);

@@ -79,7 +79,28 @@ bool TVisualTree::viewportEvent(QEvent* event)
 
 void TVisualTree::keyPressEvent(QKeyEvent* event)
 {
+    ++KeyPressDepth;
+    HandleKeyPress(event);
+    --KeyPressDepth;
+    if (KeyPressDepth > 0)
+        return;
+    // The releases that came while the press was handled (its handler lets pending events run),
+    // now that all of it is done, the view's own move of the current node included.
+    std::vector<std::unique_ptr<QKeyEvent>> releases;
+    releases.swap(HeldReleases);
+    for (const std::unique_ptr<QKeyEvent>& release : releases)
+        emit KeyUp(*release);
+}
+
+void TVisualTree::HandleKeyPress(QKeyEvent* event)
+{
     if (KeyDownHandler && KeyDownHandler(*event)) {
+        event->accept();
+        return;
+    }
+    // A key the title's edit box ignored (Up, Down, Page Up, ...) comes here: moving the current
+    // node would end the edit, keeping what was typed so far. It stays with the edit.
+    if (IsEditing()) {
         event->accept();
         return;
     }
@@ -95,7 +116,10 @@ void TVisualTree::keyPressEvent(QKeyEvent* event)
 void TVisualTree::keyReleaseEvent(QKeyEvent* event)
 {
     QTreeView::keyReleaseEvent(event);
-    emit KeyUp(*event);
+    if (KeyPressDepth > 0)
+        HeldReleases.emplace_back(event->clone());
+    else
+        emit KeyUp(*event);
 }
 
 void TVisualTree::mousePressEvent(QMouseEvent* event)

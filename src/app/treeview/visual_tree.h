@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDragMoveEvent;
@@ -58,7 +59,8 @@ public:
     TTitleDelegate* TitleDelegate() const { return Delegate; }
 
 signals:
-    // After the tree's own handling of the key.
+    // After the tree's own handling of the key; a release that comes while a press is handled is
+    // sent once the press is done.
     void KeyUp(const QKeyEvent& event);
     // Before the tree's own handling of the press or release.
     void MouseDown(const QMouseEvent& event);
@@ -85,7 +87,11 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void HandleKeyPress(QKeyEvent* event);
+
     TTitleDelegate* Delegate;
+    int KeyPressDepth = 0;
+    std::vector<std::unique_ptr<QKeyEvent>> HeldReleases;
     // Only the left button drags a node.
     Qt::MouseButton PressedButton = Qt::NoButton;
 };

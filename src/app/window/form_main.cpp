@@ -217,11 +217,12 @@ void TFormMain::FormCreate()
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The window is about to be mapped again, after the tray say: a window manager forgets the
+    // states of a window it has unmapped. The first showing comes before the icon.
+    KeepOffTaskbarInTray();
     if (FirstShow) {
         FirstShow = false;
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
-        if (TaskbarButtonHidden())
-            KeepOffTaskbar(*this);
         RunCommand([this] { FormShow(); });
     }
 }
@@ -290,6 +291,7 @@ void TFormMain::TimerStartupTimer()
     Tray->SetContextMenu(PopupMenuTray);
     if (ReadTrayOption())
         Tray->ShowIcon();
+    KeepOffTaskbarInTray();
     LetPendingEventsRun();
     LoadStartupFile(Parameters);
 }

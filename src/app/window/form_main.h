@@ -323,6 +323,9 @@ private:
     void RestoreFromTray();
     void RestoreWindow();
     void MaximizeWindow();
+    // Keeps the window off the task bar while the tray icon is shown, for the mapping under way
+    // or the window as it is mapped.
+    void KeepOffTaskbarInTray();
     // Gives the article editor the mode of the first checked "IME Mode" item.
     void ApplyImeMode();
 
@@ -718,6 +721,9 @@ private:
 
     // The node selected at the last key press the tree's key rule handled.
     vornell::TTreeNode* KeyDownNode = nullptr;
+    // The arrow key of the last press that moved a node with Shift held, until its release: a
+    // release comes without Shift when Shift was let go first.
+    int KeyDownMoveKey = 0;
     // The shortcuts the single-step moves had when the window was made.
     std::vector<std::pair<QAction*, QKeySequence>> MoveShortcuts;
 };

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -327,7 +328,12 @@ bool TFormMain::QueryEndSession(bool mayAsk)
         // What was not saved now was let go.
         if (mayAsk)
             DiscardRecoveryCopy();
+        // Writing the settings stops the refresh tick, but the program goes on: the session
+        // manager may still cancel the logout, or was only asking for a checkpoint.
+        const bool ticking = TimerUI->isActive();
         RunGuarded(Dialogs, [this] { SaveSettings(); });
+        if (ticking)
+            TimerUI->start();
     }
     return goOn;
 }

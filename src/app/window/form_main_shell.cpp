@@ -50,10 +50,12 @@ void TFormMain::TrayNotify(QSystemTrayIcon::ActivationReason reason)
 
 void TFormMain::RestoreFromTray()
 {
-    if (isMinimized())
-        showNormal();
-    else if (isMaximized())
+    // A maximized window minimized into the tray is minimized and maximized at once; it comes
+    // back maximized.
+    if (isMaximized())
         showMaximized();
+    else if (isMinimized())
+        showNormal();
     activateWindow();
     LetPendingEventsRun();
 }
@@ -81,6 +83,13 @@ void TFormMain::MaximizeWindow()
     showMaximized();
     activateWindow();
     setFocus();
+}
+
+void TFormMain::KeepOffTaskbarInTray()
+{
+    // Without the icon the task bar button is the only way back to a minimized window.
+    if (TaskbarButtonHidden() && Tray && Tray->Shown())
+        KeepOffTaskbar(*this);
 }
 
 void TFormMain::Restore1Click()
@@ -135,8 +144,11 @@ void TFormMain::MenuKeepOnTopClick()
     // Changing the flag hides a shown window; it comes back where it was.
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, item.isChecked());
-    if (visible)
+    if (visible) {
         show();
+        // Showing has made a new native window, after the show event.
+        KeepOffTaskbarInTray();
+    }
 }
 
 void TFormMain::Programstatistics1Click()

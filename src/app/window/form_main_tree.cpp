@@ -533,6 +533,7 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
         return false;
     TTreeNode* selected = Selected();
     KeyDownNode = selected;
+    KeyDownMoveKey = 0;
     const int key = VirtualKeyCode(event);
     const Qt::KeyboardModifiers modifiers = RuleModifiers(event.modifiers());
     const bool editing = ViewState().IsEditing();
@@ -602,6 +603,8 @@ bool TFormMain::VisualTreeKeyDown(QKeyEvent& event)
                 Article->setFocus(Qt::TabFocusReason);
             break;
         }
+        if (!consumed)
+            KeyDownMoveKey = key;
     }
     ShowModifiedState();
     return consumed;
@@ -614,6 +617,8 @@ void TFormMain::VisualTreeKeyUp(const QKeyEvent& event)
     const int key = VirtualKeyCode(event);
     const bool arrow = key == VirtualKey::Left || key == VirtualKey::Up || key == VirtualKey::Right
         || key == VirtualKey::Down;
-    if (arrow && RuleModifiers(event.modifiers()) == Qt::ShiftModifier)
+    if (arrow && (RuleModifiers(event.modifiers()) == Qt::ShiftModifier || key == KeyDownMoveKey)) {
+        KeyDownMoveKey = 0;
         ViewState().Select(KeyDownNode);
+    }
 }

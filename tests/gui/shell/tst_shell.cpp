@@ -158,6 +158,29 @@ private slots:
         QVERIFY(window.isMaximized());
     }
 
+    void aClickOnTheIconBringsTheWindowBackAsItWas_data()
+    {
+        QTest::addColumn<Qt::WindowState>("before");
+        QTest::newRow("normal") << Qt::WindowNoState;
+        QTest::newRow("maximized") << Qt::WindowMaximized;
+    }
+
+    void aClickOnTheIconBringsTheWindowBackAsItWas()
+    {
+        QFETCH(Qt::WindowState, before);
+        TWindowFixture fixture;
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        window.setWindowState(before);
+        QTRY_COMPARE(window.windowState(), before);
+        // Minimized into the tray, as with the icon shown: minimized and hidden.
+        window.setWindowState(window.windowState() | Qt::WindowMinimized);
+        window.hide();
+        emit window.Tray->Activated(QSystemTrayIcon::Trigger);
+        QVERIFY(window.isVisible());
+        QTRY_COMPARE(window.windowState(), Qt::WindowStates(before));
+    }
+
     void keepOnTopSelectsTheFirstNode()
     {
         TWindowFixture fixture;

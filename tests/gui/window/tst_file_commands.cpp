@@ -487,6 +487,28 @@ private slots:
         QCOMPARE(settings.value("software/KWZ/Vornell/FilesList/LastFile").toString(), Garden);
     }
 
+    // The session manager may still cancel the logout, or only asked for a checkpoint: the
+    // program goes on, and so does its refresh tick.
+    void theRefreshTickGoesOnAfterTheSessionEndQuery_data()
+    {
+        QTest::addColumn<bool>("mayAsk");
+        QTest::newRow("may ask") << true;
+        QTest::newRow("may not ask") << false;
+    }
+
+    void theRefreshTickGoesOnAfterTheSessionEndQuery()
+    {
+        QFETCH(bool, mayAsk);
+        TWindowFixture fixture({ Garden });
+        QVERIFY(fixture.Start());
+        TFormMainUnderTest& window = *fixture.Window;
+        QVERIFY(window.TimerUI->isActive());
+        QVERIFY(window.QueryEndSession(mayAsk));
+        QSignalSpy ticks(window.TimerUI, &QTimer::timeout);
+        QVERIFY(ticks.wait());
+        QCOMPARE(fixture.Dialogs.Seen, QStringList());
+    }
+
 private:
     QString Garden;
 };

@@ -218,6 +218,51 @@ private slots:
         QVERIFY(window.VisualTree->hasFocus() || editing);
     }
 
+    // A quick key press: the release may come while the press is still handled (the handler
+    // lets pending events run), or after Shift has been let go.
+    void shiftArrowKeepsTheNodeWhenReleasedEarly_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("shiftFirst");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::newRow("refused, released during the press")
+            << "notes/a" << false << kNotesOutline << "notes/a";
+        QTest::newRow("moved, released during the press")
+            << "notes/a/a1" << false << "notes(a(a2),a1,b,c(c1))"
+            << "notes/a1";
+        QTest::newRow("refused, Shift let go first")
+            << "notes/a" << true << kNotesOutline << "notes/a";
+        QTest::newRow("moved, Shift let go first")
+            << "notes/a/a1" << true << "notes(a(a2),a1,b,c(c1))"
+            << "notes/a1";
+    }
+
+    void shiftArrowKeepsTheNodeWhenReleasedEarly()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, shiftFirst);
+        QFETCH(QString, expected);
+        QFETCH(QString, selectedAfter);
+        TFormMainUnderTest& window = Window();
+        window.ViewState().Select(Node(selected));
+        if (shiftFirst) {
+            QTest::keyPress(window.VisualTree, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyRelease(window.VisualTree, Qt::Key_Shift);
+            QTest::keyRelease(window.VisualTree, Qt::Key_Left);
+        } else {
+            // Waiting when the arrow's press starts, as a quick key's release waits in the queue.
+            QTest::keyPress(window.VisualTree, Qt::Key_Shift);
+            QCoreApplication::postEvent(window.VisualTree,
+                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Left, Qt::ShiftModifier));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+            QApplication::sendEvent(window.VisualTree, &press);
+            QCoreApplication::sendPostedEvents(window.VisualTree, QEvent::KeyRelease);
+        }
+        QCOMPARE(Outline(window), expected);
+        QCOMPARE(window.ViewState().Selected(), Node(selectedAfter));
+    }
+
     void deleteAsksAndDiscardsThePendingEdits_data()
     {
         QTest::addColumn<TDialogAnswer>("answer");
@@ -343,6 +388,42 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!window.TreeModified);
         QCOMPARE(Node("notes")->Child(1)->Text(), std::string("never"));
+    }
+
+    // Keys the edit box has no use for stay with it: the tree's navigation would end the edit.
+    void renameKeepsTheEditBoxKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Mods>("modifiers");
+        for (const Mods modifiers : { Mods(), Mods(Qt::ShiftModifier) }) {
+            const char* shift = modifiers ? "Shift+" : "";
+            QTest::addRow("%sUp", shift) << int(Qt::Key_Up) << modifiers;
+            QTest::addRow("%sDown", shift) << int(Qt::Key_Down) << modifiers;
+            QTest::addRow("%sPage Up", shift) << int(Qt::Key_PageUp) << modifiers;
+            QTest::addRow("%sPage Down", shift) << int(Qt::Key_PageDown) << modifiers;
+        }
+    }
+
+    void renameKeepsTheEditBoxKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(Mods, modifiers);
+        TFormMainUnderTest& window = Window();
+        TTreeNode* b = Node("notes/b");
+        window.PopupTreeEditClick();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("xy"));
+        QTest::keyClick(editor, Qt::Key(key), modifiers);
+        QVERIFY(window.ViewState().IsEditing());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(window.ViewState().Selected(), b);
+        QCOMPARE(b->Text(), std::string("b"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!window.ViewState().IsEditing());
+        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2),bxy,c(c1))"));
+        QCOMPARE(window.ViewState().Selected(), b);
     }
 
     void copyTitle()
