@@ -91,6 +91,7 @@ TWindowFixture::TWindowFixture(QStringList parameters)
 {
     Window = std::make_unique<TFormMainUnderTest>(Dialogs, *Registry, std::move(parameters));
     Window->ShutdownPauseMs = 0;
+    Started = std::make_unique<QSignalSpy>(Window.get(), &TFormMain::StartupFinished);
     QObject::connect(Window.get(), &TFormMain::StatusTextChanged,
         [this](const QString& text) { StatusTexts << text; });
 }
@@ -103,9 +104,8 @@ TWindowFixture::~TWindowFixture()
 
 bool TWindowFixture::Start()
 {
-    QSignalSpy started(Window.get(), &TFormMain::StartupFinished);
     Window->show();
-    return started.count() > 0 || started.wait(5000);
+    return Started->count() > 0 || Started->wait(5000);
 }
 
 bool TWindowFixture::Close()

@@ -88,4 +88,9 @@ public:
     std::unique_ptr<TFormMainUnderTest> Window;
     // Every status text since the window was made.
     QStringList StatusTexts;
+
+private:
+    // The start-up timer runs from the window's construction: with two fixtures, the second
+    // window may finish its start-up while the test still waits for the first.
+    std::unique_ptr<QSignalSpy> Started;
 };
