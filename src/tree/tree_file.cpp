@@ -111,6 +111,8 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     if (IsBlank(fileName))
         return;
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
+    // Whatever is read goes into top's subtree: the step of an import holds all of it.
+    UndoHistory.NoteInserted(top);
     const std::int64_t baseLevel = top->Level();
     TTreeReader reader(fileName, FileCalls);
     // Opening takes the encoding of all the file's bytes, also when reading failed half-way.
@@ -151,6 +153,14 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     takeEncoding(reader.Finish());
     ViewState.Expand(top, false);
     ViewState.Select(top);
+}
+
+void TTree::ImportTreeFile(const std::string& fileName, TTreeNode* attach)
+{
+    TUndoStep step(UndoHistory, "Import tree");
+    // Selecting the new subtree opens attach.
+    UndoHistory.NoteExpansion(attach);
+    LoadFromFile(fileName, attach);
 }
 
 namespace {

@@ -26,7 +26,9 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
     if (IsBlank(fileName))
         return;
     TTreeReader reader(fileName, FileCalls);
+    TUndoStep step(UndoHistory, "Import comma separated file");
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
+    UndoHistory.NoteInserted(top);
     {
         TNodesUpdate update(Nodes);
         std::vector<std::string_view> fields;
@@ -55,8 +57,9 @@ TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* p
 {
     std::string text = ReadTextFileText(fileName, FileCalls);
     BlankCtrlZ(text);
+    TUndoStep step(UndoHistory, "Import text file");
     TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), TTitleEdit::None);
-    StoreArticleText(node, std::move(text));
+    PutArticleText(node, text);
     return node;
 }
 
