@@ -77,6 +77,8 @@ void TFormMain::MenuCloseClick()
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
         Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::Start);
+        // A new document starts with nothing to undo.
+        Tree->History().Clear();
         ArticleModified = false;
         TreeModified = false;
         VisualTree->viewport()->update();
@@ -155,6 +157,7 @@ void TFormMain::MenuSaveClick()
         StorePendingArticle();
         Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
         TreeModified = false;
+        Tree->History().MarkSaved();
         DiscardRecoveryCopy();
     }
     ShowModifiedState();
@@ -204,6 +207,7 @@ bool TFormMain::SaveFileAs()
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
             TreeModified = false;
+            Tree->History().MarkSaved();
             DiscardRecoveryCopy();
         }
     }
@@ -255,7 +259,7 @@ void TFormMain::MenuFileImportTreeClick()
             TUpdatesHeld treeHeld(VisualTree);
             // What was read before a failure stays in the document, which is then changed.
             TFinally modified([this] { TreeModified = true; });
-            Tree->LoadFromFile(FileSystemName(*chosen), selected);
+            Tree->ImportTreeFile(FileSystemName(*chosen), selected);
         }
     }
     ShowModifiedState();
