@@ -1,10 +1,11 @@
 // Times the tree commands that touch every node of a large tree, in the desktop program:
-// expanding and collapsing all levels, expanding one level, and sorting a long list of siblings.
+// expanding and collapsing all levels, expanding one level, sorting a long list of siblings, and
+// undoing and redoing the deletion of the whole tree and the sort.
 //   bench_tree_edit [NODES=100000] [ROUNDS=3]
 // The expanding tree has the shape of make_large_tree's files (levels 1 to 8 below the root);
 // the sorted one has NODES children of the root with random titles. Runs on Qt's offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with settings in a temporary folder. Prints
-// the best and the median in milliseconds.
+// the best and the median in milliseconds, and the bytes the undo steps hold.
 #include "app/platform/qt_dialogs.h"
 #include "app/treeview/qt_view_state.h"
 #include "app/window/error_guard.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
     TYesDialogs dialogs;
     TQXRegistry registry;
     std::vector<double> expandAll, collapseAll, expandOne, sortOne, sortAll;
+    std::vector<double> deleteAll, undoDelete, redoDelete, undoSort, redoSort;
+    std::size_t deleteBytes = 0, sortBytes = 0, renameBytes = 0;
     for (int round = 0; round < rounds; ++round) {
         TFormMainUnderTest window(dialogs, registry, {});
         QEventLoop started;
@@ -147,13 +150,35 @@ int main(int argc, char** argv)
         Check(!window.ViewState().IsExpanded(deepest->Parent()), "the subtree did not collapse");
         expandOne.push_back(Time([&] { window.Expandonelevel1Click(); }));
 
+        // The root's subtree is the whole tree: its nodes move into the step and back.
+        vornell::TTreeUndo& history = window.Tree->History();
+        window.ViewState().Select(root);
+        deleteAll.push_back(Time([&] { window.DeleteSelectedNode(TDeleteConfirm::Unasked); }));
+        Check(window.Nodes.Count() == 0, "the tree was not deleted");
+        deleteBytes = history.MemoryUsed();
+        undoDelete.push_back(Time([&] { window.PopupTreeUndoClick(); }));
+        Check(window.Nodes.Count() == std::size_t(count) && window.ViewState().Selected() == root,
+            "the deletion was not undone");
+        redoDelete.push_back(Time([&] { window.PopupTreeRedoClick(); }));
+        Check(window.Nodes.Count() == 0, "the deletion was not redone");
+
         window.Tree->ClearTree();
         BuildFlat(window.Nodes, count);
         root = window.Nodes.GetFirstNode();
         window.ViewState().Select(root);
         window.ViewState().Expand(root, false);
         QCoreApplication::processEvents();
+        TTreeNode* first = root->getFirstChild();
         sortOne.push_back(Time([&] { window.MenuSortSubtreeAlphabeticallyClick(); }));
+        sortBytes = window.Tree->History().MemoryUsed();
+        Check(root->getFirstChild() != first, "the sort changed nothing");
+        undoSort.push_back(Time([&] { window.PopupTreeUndoClick(); }));
+        Check(root->getFirstChild() == first, "the sort was not undone");
+        redoSort.push_back(Time([&] { window.PopupTreeRedoClick(); }));
+        Check(root->getFirstChild() != first, "the sort was not redone");
+        window.Tree->History().Clear();
+        window.Tree->RenameNode(root, "renamed");
+        renameBytes = window.Tree->History().MemoryUsed();
         window.Tree->ClearTree();
         BuildFlat(window.Nodes, count);
         window.ViewState().Select(window.Nodes.GetFirstNode());
@@ -168,5 +193,15 @@ int main(int argc, char** argv)
     Report("expand one level", expandOne, 22);
     Report("sort one level", sortOne, 22);
     Report("sort the whole tree", sortAll, 22);
+    Report("delete the tree", deleteAll, 22);
+    Report("undo the deletion", undoDelete, 22);
+    Report("redo the deletion", redoDelete, 22);
+    Report("undo the sort", undoSort, 22);
+    Report("redo the sort", redoSort, 22);
+    std::printf("held by the deletion %zu bytes, %.1f a node\n", deleteBytes,
+        double(deleteBytes) / double(count));
+    std::printf(
+        "held by the sort %zu bytes, %.1f a node\n", sortBytes, double(sortBytes) / double(count));
+    std::printf("held by a rename %zu bytes\n", renameBytes);
     return 0;
 }

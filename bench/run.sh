@@ -113,11 +113,28 @@ tree_edit() {
     "$bin/bench_tree_edit" "$1" "$2" >"$log/edit"
     row "$3 built" "expand all levels" "$(median "$log/edit" "expand all levels")" ms "" "" \
         "$4" "$4 ms"
-    row "$3 built" "sort $6 siblings" "$(median "$log/edit" "sort one level")" ms "" "" \
-        "$5" "${5:+$5 ms}"
+    local sort
+    sort=$(median "$log/edit" "sort one level")
+    row "$3 built" "sort $6 siblings" "$sort" ms "" "" "$5" "${5:+$5 ms}"
+    # Undo and redo: the deletion of the whole tree of $1 nodes, the sort of $1 siblings.
+    row "$3 built" "undo the deletion of $6 nodes" "$(median "$log/edit" "undo the deletion")" \
+        ms "" "" 100 "100 ms"
+    row "$3 built" "redo the deletion of $6 nodes" "$(median "$log/edit" "redo the deletion")" \
+        ms "" "" 100 "100 ms"
+    row "$3 built" "undo the sort of $6 siblings" "$(median "$log/edit" "undo the sort")" ms \
+        sort "$sort" "$(echo "2 * $sort" | bc)" "2x the sort"
+    row "$3 built" "redo the sort of $6 siblings" "$(median "$log/edit" "redo the sort")" ms \
+        sort "$sort" "" ""
+    row "$3 built" "held by the deletion's step, a node" \
+        "$(sed -n 's/^held by the deletion .* \([0-9.]*\) a node/\1/p' "$log/edit")" B "" "" "" ""
+    row "$3 built" "held by the sort's step, a sibling" \
+        "$(sed -n 's/^held by the sort .* \([0-9.]*\) a node/\1/p' "$log/edit")" B "" "" 8 "8 B"
+    row "$3 built" "held by a rename's step" \
+        "$(sed -n 's/^held by a rename \([0-9]*\) bytes/\1/p' "$log/edit")" B "" "" 1024 "1 KiB"
 }
 tree_edit 100000 3 100k 300 500 100,000
-if [ -n "${VORNELL_BENCH_FULL:-}" ]; then tree_edit 1000000 1 1M 3000 "" 1,000,000; fi
+# The undo of a sort is measured on a million siblings in every run.
+tree_edit 1000000 1 1M 3000 "" 1,000,000
 
 for c in article-lines article-line; do
     echo "== $c" >&2

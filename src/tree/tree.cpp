@@ -12,6 +12,8 @@ TTree::TTree(TTreeNodes& nodes, ITreeViewState& view)
 
 TTree::~TTree()
 {
+    // Whoever listened may be going too.
+    UndoHistory.Changed = nullptr;
     ClearTree();
 }
 
@@ -23,17 +25,36 @@ void TTree::FreeArticle(TTreeNode* node)
 
 void TTree::StoreArticle(TTreeNode* node, std::span<const std::string> lines)
 {
+    if (!node)
+        return;
     SetArticle(node, lines);
+    UndoHistory.NoteUnrecordedChange();
 }
 
 void TTree::StoreArticleText(TTreeNode* node, std::string_view text)
 {
     if (!node)
         return;
+    PutArticleText(node, text);
+    UndoHistory.NoteUnrecordedChange();
+}
+
+void TTree::PutArticleText(TTreeNode* node, std::string_view text)
+{
     if (IsBlank(text))
         FreeArticle(node);
     else
         Nodes.SetData(node, TNodeStorage(text));
+}
+
+void TTree::ChangeArticleText(TTreeNode* node, std::string_view text)
+{
+    if (!node || GetArticleText(node) == text)
+        return;
+    TUndoStep step(UndoHistory, "Change article");
+    TNodeStorage old = Nodes.TakeData(node);
+    PutArticleText(node, text);
+    UndoHistory.NoteArticle(node, std::move(old));
 }
 
 void TTree::GetArticleLines(TTreeNode* node, TStringList& lines) const
@@ -55,10 +76,11 @@ std::size_t TTree::GetArticleLength(const TTreeNode* node) const
 
 TTreeNode* TTree::AddChildNode(TTreeNode* node, const std::string& title, TTitleEdit edit)
 {
+    TUndoStep step(UndoHistory, "Insert node");
     TTreeNode* child = Nodes.AddChild(node, title);
+    UndoHistory.NoteInserted(child);
     if (edit == TTitleEdit::Start) {
-        if (node)
-            ViewState.Expand(node, false);
+        ExpandNoted(node);
         ViewState.Select(child);
         ViewState.StartTitleEdit(child);
     }
@@ -68,6 +90,7 @@ TTreeNode* TTree::AddChildNode(TTreeNode* node, const std::string& title, TTitle
 TTreeNode* TTree::InsertNode(
     TTreeNode* node, TInsertPlace place, const std::string& title, TTitleEdit edit)
 {
+    TUndoStep step(UndoHistory, "Insert node");
     TTreeNode* created;
     if (node) {
         created = Nodes.Insert(node, title);
@@ -77,6 +100,8 @@ TTreeNode* TTree::InsertNode(
     } else {
         created = Nodes.AddChild(nullptr, title);
     }
+    // Inserted where it stands now: before node, or after it once node has moved before it.
+    UndoHistory.NoteInserted(created);
     ViewState.Select(created);
     if (edit == TTitleEdit::Start)
         ViewState.StartTitleEdit(created);
@@ -85,11 +110,12 @@ TTreeNode* TTree::InsertNode(
 
 void TTree::ClearTree()
 {
+    UndoHistory.Clear();
     ViewState.Select(nullptr);
     // Every top-level node: the document may hold more than its root.
     while (TTreeNode* top = Nodes.GetFirstNode()) {
         ViewState.Collapse(top, true);
-        DeleteSubtree(top);
+        Nodes.Delete(top);
     }
 }
 
@@ -100,16 +126,29 @@ void TTree::DeleteSubtree(TTreeNode* node)
     DeleteNode(node);
 }
 
+// The nodes move into the step, to come back as they were when it is undone.
 void TTree::DeleteNode(TTreeNode* node)
 {
-    if (node)
-        Nodes.Delete(node);
+    if (!node)
+        return;
+    TUndoStep step(UndoHistory, "Delete node");
+    UndoHistory.Remove(node);
 }
 
 void TTree::EditSelectedTitle()
 {
     if (TTreeNode* node = ViewState.Selected())
         ViewState.StartTitleEdit(node);
+}
+
+void TTree::RenameNode(TTreeNode* node, const std::string& title)
+{
+    if (!node || node->Text() == title)
+        return;
+    TUndoStep step(UndoHistory, "Rename node");
+    std::string old = node->Text();
+    Nodes.SetText(node, title);
+    UndoHistory.NoteTitle(node, std::move(old));
 }
 
 void TTree::MoveNodeAsChild(TTreeNode* node, TTreeNode* target)
@@ -120,11 +159,24 @@ void TTree::MoveNodeAsChild(TTreeNode* node, TTreeNode* target)
 
 bool TTree::MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode)
 {
+    if (!node)
+        return false;
+    TUndoStep step(UndoHistory, "Move node");
+    TTreeNode* fromParent = node->Parent();
+    const std::size_t fromRow = node->Index();
     if (!Nodes.MoveTo(node, target, mode))
         return false;
-    if (TTreeNode* parent = node->Parent())
-        ViewState.Expand(parent, false);
+    UndoHistory.NoteMoved(node, 1, fromParent, fromRow);
+    ExpandNoted(node->Parent());
     return true;
+}
+
+void TTree::ExpandNoted(TTreeNode* parent)
+{
+    if (!parent)
+        return;
+    UndoHistory.NoteExpansion(parent);
+    ViewState.Expand(parent, false);
 }
 
 bool TTree::MoveNodeUp(TTreeNode* node)
@@ -162,9 +214,12 @@ std::size_t TTree::MoveNextSiblingsRight(TTreeNode* node)
     if (!node)
         return 0;
     const std::size_t count = Nodes.SiblingsOf(node).size() - node->Index() - 1;
-    if (count == 0 || !Nodes.MoveRange(node->GetNextSibling(), count, node, node->Count()))
+    TTreeNode* first = node->GetNextSibling();
+    TUndoStep step(UndoHistory, "Move nodes");
+    if (count == 0 || !Nodes.MoveRange(first, count, node, node->Count()))
         return 0;
-    ViewState.Expand(node, false);
+    UndoHistory.NoteMoved(first, count, node->Parent(), node->Index() + 1);
+    ExpandNoted(node);
     return count;
 }
 
@@ -173,10 +228,12 @@ std::size_t TTree::MoveChildrenLeft(TTreeNode* node)
     if (!node || !node->HasChildren())
         return 0;
     const std::size_t count = node->Count();
-    if (!Nodes.MoveRange(node->getFirstChild(), count, node->Parent(), node->Index() + 1))
+    TTreeNode* first = node->getFirstChild();
+    TUndoStep step(UndoHistory, "Move nodes");
+    if (!Nodes.MoveRange(first, count, node->Parent(), node->Index() + 1))
         return 0;
-    if (TTreeNode* parent = node->Parent())
-        ViewState.Expand(parent, false);
+    UndoHistory.NoteMoved(first, count, node, 0);
+    ExpandNoted(node->Parent());
     return count;
 }
 
@@ -189,8 +246,10 @@ void TTree::DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind)
 {
     if (!AcceptsDrop(dragged, target))
         return;
+    TUndoStep step(UndoHistory, "Move node");
     switch (kind) {
     case TDropKind::Child: {
+        UndoHistory.NoteExpansion(target);
         const bool wasExpanded = ViewState.IsExpanded(target);
         // The dragged node disappears into the collapsed target; the target is what the user
         // sees selected then.
@@ -214,7 +273,11 @@ void TTree::DropNode(TTreeNode* dragged, TTreeNode* target, TDropKind kind)
 
 void TTree::SortChildren(TTreeNode* node, const TTitleLess& less, TSortDepth depth)
 {
-    Nodes.SortChildren(node, less, depth);
+    TUndoStep step(
+        UndoHistory, depth == TSortDepth::AllLevels ? "Sort total tree" : "Sort subtree");
+    std::vector<TSiblingOrder> orders;
+    Nodes.SortChildren(node, less, depth, UndoHistory.Recording() ? &orders : nullptr);
+    UndoHistory.NoteReordered(std::move(orders));
 }
 
 std::string TTree::GetNodePath(const TTreeNode* node) const
@@ -269,6 +332,9 @@ void TTree::ConvertToUtf8()
         if (const TNodeStorage* storage = node->Data())
             Nodes.SetData(node, TNodeStorage(Windows1252ToUtf8(storage->Text())));
     }
+    // What undo brings back must be in the new encoding too; the file holds the old bytes.
+    UndoHistory.ConvertText(Windows1252ToUtf8);
+    UndoHistory.NoteUnrecordedChange();
 }
 
 } // namespace vornell

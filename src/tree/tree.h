@@ -4,6 +4,7 @@
 #include "tree/node_storage.h"
 #include "tree/tree_nodes.h"
 #include "tree/tree_search.h"
+#include "tree/tree_undo.h"
 #include "tree/view_state.h"
 #include "util/bytes.h"
 #include "util/encoding.h"
@@ -56,7 +57,8 @@ struct TPendingArticle
 
 // The document: the node container plus article storage, file reading and writing and the
 // elementary node operations. Every operation that takes a node does nothing given none, and
-// reads then return empty results.
+// reads then return empty results. The operations of the tree commands (inserting, deleting,
+// renaming, moving, sorting, importing) record their changes in History as one step each.
 class TTree
 {
 public:
@@ -67,6 +69,8 @@ public:
 
     TTreeNodes& Items() const { return Nodes; }
     ITreeViewState& View() const { return ViewState; }
+    TTreeUndo& History() { return UndoHistory; }
+    const TTreeUndo& History() const { return UndoHistory; }
 
     // The encoding the document's bytes are read in; set when a file is opened.
     TTextEncoding Encoding = TTextEncoding::Utf8;
@@ -99,10 +103,14 @@ public:
         Nodes.SetData(node, std::move(storage));
     }
     void FreeArticle(TTreeNode* node);
+    // The two stores of edits made outside the tree commands, which no step holds.
     void StoreArticle(TTreeNode* node, std::span<const std::string> lines);
     // Stores text that already has the stored form (lines ending with CR LF); a blank text frees
     // the storage.
     void StoreArticleText(TTreeNode* node, std::string_view text);
+    // The same as a step of its own ("Change article"), or as part of the step being recorded, so
+    // that undo gives the node its article back.
+    void ChangeArticleText(TTreeNode* node, std::string_view text);
     void GetArticleLines(TTreeNode* node, TStringList& lines) const;
     // Valid until the node's article changes or the node is deleted.
     std::string_view GetArticleText(const TTreeNode* node) const;
@@ -115,10 +123,12 @@ public:
     // The new node is selected either way.
     TTreeNode* InsertNode(
         TTreeNode* node, TInsertPlace place, const std::string& title, TTitleEdit edit);
+    // Also forgets the history.
     void ClearTree();
     void DeleteSubtree(TTreeNode* node);
     void DeleteNode(TTreeNode* node);
     void EditSelectedTitle();
+    void RenameNode(TTreeNode* node, const std::string& title);
     void MoveNodeAsChild(TTreeNode* node, TTreeNode* target);
     std::string GetNodePath(const TTreeNode* node) const;
 
@@ -167,6 +177,9 @@ public:
     // Given attach, LoadFromFile imports: the new top node is titled first, then the file is read
     // as text in the document's encoding (ImportedText).
     void LoadFromFile(const std::string& fileName, TTreeNode* attach);
+    // LoadFromFile under attach as one step: undo takes the new subtree out again, also what a
+    // failed read left of it.
+    void ImportTreeFile(const std::string& fileName, TTreeNode* attach);
     void SaveToFile(const std::string& fileName, TTreeNode* node) const;
     // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
     // replaces its node's stored article.
@@ -263,9 +276,14 @@ private:
 
     // A move of the tree control: a node that lands under a parent opens it.
     bool MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode);
+    // Stores text (the stored form) as part of a change some step holds.
+    void PutArticleText(TTreeNode* node, std::string_view text);
+    // Opens parent one level, noted in the step being recorded.
+    void ExpandNoted(TTreeNode* parent);
 
     TTreeNodes& Nodes;
     ITreeViewState& ViewState;
+    TTreeUndo UndoHistory { Nodes, ViewState };
 };
 
 // The HTML page of one article: the page head titled title, the text as TextToHtml gives it and

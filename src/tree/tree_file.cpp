@@ -112,6 +112,8 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     if (IsBlank(fileName))
         return;
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
+    // Whatever is read goes into top's subtree: the step of an import holds all of it.
+    UndoHistory.NoteInserted(top);
     const std::int64_t baseLevel = top->Level();
     // Opening reads the file's bytes as they are; an import reads them as text in the
     // document's encoding, so that one file never mixes two encodings.
@@ -164,6 +166,14 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     takeEncoding(reader.Finish());
     ViewState.Expand(top, false);
     ViewState.Select(top);
+}
+
+void TTree::ImportTreeFile(const std::string& fileName, TTreeNode* attach)
+{
+    TUndoStep step(UndoHistory, "Import tree");
+    // Selecting the new subtree opens attach.
+    UndoHistory.NoteExpansion(attach);
+    LoadFromFile(fileName, attach);
 }
 
 namespace {

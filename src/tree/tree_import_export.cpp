@@ -51,7 +51,9 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
     text.resize(std::min(text.find('\x1a'), text.size()));
     for (std::size_t nul = text.find('\0'); nul != text.npos; nul = text.find('\0', nul))
         text[nul] = ' ';
+    TUndoStep step(UndoHistory, "Import comma separated file");
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
+    UndoHistory.NoteInserted(top);
     {
         TNodesUpdate update(Nodes);
         std::vector<std::string_view> fields;
@@ -79,8 +81,9 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
 TTreeNode* TTree::ImportTextFileAsNode(const std::string& fileName, TTreeNode* parent)
 {
     std::string text = ReadTextFile(fileName);
+    TUndoStep step(UndoHistory, "Import text file");
     TTreeNode* node = AddChildNode(parent, TitleFromFileName(fileName, Encoding), TTitleEdit::None);
-    StoreArticleText(node, std::move(text));
+    PutArticleText(node, text);
     return node;
 }
 

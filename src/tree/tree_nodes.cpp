@@ -190,8 +190,14 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* node, const std::string& text)
 
 void TTreeNodes::Delete(TTreeNode* node)
 {
+    // The nodes go once the view has heard of their removal.
+    Detach(node);
+}
+
+std::unique_ptr<TTreeNode> TTreeNodes::Detach(TTreeNode* node)
+{
     if (!node)
-        return;
+        return nullptr;
     const std::size_t removed = node->SubtreeCount();
     // Inside an update the reset opens first, so the view has noted its state before it hears
     // which nodes go.
@@ -206,9 +212,38 @@ void TTreeNodes::Delete(TTreeNode* node)
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
     Renumber(list, row);
     NodeCount -= removed;
-    owned.reset();
+    // Outside the container the node has no parent to point into it.
+    owned->ParentNode = nullptr;
     if (announce)
         Observer->AfterRemove();
+    return owned;
+}
+
+TTreeNode* TTreeNodes::Attach(
+    std::unique_ptr<TTreeNode> subtree, TTreeNode* parent, std::size_t row)
+{
+    if (!subtree)
+        return nullptr;
+    TTreeNode* top = subtree.get();
+    const int shift = (parent ? parent->NodeLevel + 1 : 0) - top->NodeLevel;
+    std::size_t added = 0;
+    TSubtreeWalk walk(top, top);
+    for (TTreeNode* n = top; n; n = walk.Next(n)) {
+        n->NodeLevel += shift;
+        ++added;
+    }
+    top->ParentNode = parent;
+    auto& list = ChildList(parent);
+    row = std::min(row, list.size());
+    const bool announce = AnnounceEach();
+    if (announce)
+        Observer->BeforeInsert(parent, row);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(row), std::move(subtree));
+    Renumber(list, row);
+    NodeCount += added;
+    if (announce)
+        Observer->AfterInsert();
+    return top;
 }
 
 void TTreeNodes::Clear()
@@ -356,7 +391,8 @@ TNodeStorage TTreeNodes::TakeData(TTreeNode* node)
 }
 
 void TTreeNodes::SortChildren(TTreeNode* parent,
-    const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, TSortDepth depth)
+    const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, TSortDepth depth,
+    std::vector<TSiblingOrder>* orders)
 {
     const bool recurse = depth == TSortDepth::AllLevels;
     const std::vector<TTreeNode*> concerned
@@ -371,6 +407,19 @@ void TTreeNodes::SortChildren(TTreeNode* parent,
                 [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
                     return less(*a, *b);
                 });
+            // Until the renumbering each node's index is still its place before the sort.
+            if (orders) {
+                std::size_t i = 0;
+                while (i < list.size() && list[i]->IndexInParent == i)
+                    ++i;
+                if (i < list.size()) {
+                    TSiblingOrder& order = orders->emplace_back();
+                    order.Parent = current;
+                    order.From.reserve(list.size());
+                    for (const auto& child : list)
+                        order.From.push_back(child->IndexInParent);
+                }
+            }
             Renumber(list, 0);
             if (recurse)
                 for (auto& child : list)
@@ -378,6 +427,57 @@ void TTreeNodes::SortChildren(TTreeNode* parent,
                         pending.push_back(child.get());
         }
     });
+}
+
+namespace {
+
+// Whether from names every position below its size exactly once.
+bool IsPermutation(const std::vector<std::uint32_t>& from)
+{
+    std::vector<bool> seen(from.size());
+    for (const std::uint32_t i : from) {
+        if (i >= from.size() || seen[i])
+            return false;
+        seen[i] = true;
+    }
+    return true;
+}
+
+} // namespace
+
+void TTreeNodes::Reorder(const std::vector<TSiblingOrder>& orders, TReorderWay way)
+{
+    if (orders.empty())
+        return;
+    const std::vector<TTreeNode*> concerned = orders.size() == 1
+        ? std::vector<TTreeNode*> { orders.front().Parent }
+        : std::vector<TTreeNode*>();
+    AsLayoutChange(concerned, [&] {
+        std::vector<std::unique_ptr<TTreeNode>> scratch;
+        for (const TSiblingOrder& order : orders) {
+            auto& list = ChildList(order.Parent);
+            if (list.size() != order.From.size() || !IsPermutation(order.From))
+                continue;
+            scratch.clear();
+            scratch.resize(list.size());
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (way == TReorderWay::Forward)
+                    scratch[i] = std::move(list[order.From[i]]);
+                else
+                    scratch[order.From[i]] = std::move(list[i]);
+            }
+            list.swap(scratch);
+            Renumber(list, 0);
+        }
+    });
+}
+
+void TTreeNodes::ConvertDetachedTitles(
+    TTreeNode* top, const std::function<std::string(const std::string&)>& convert)
+{
+    TSubtreeWalk walk(top, top);
+    for (TTreeNode* n = top; n; n = walk.Next(n))
+        n->Title = convert(n->Title);
 }
 
 TTreeNode* TTreeNodes::Item(std::size_t i) const

@@ -89,6 +89,17 @@ enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert 
 // What a sort orders: one node's children, or every level below it too.
 enum class TSortDepth { OneLevel, AllLevels };
 
+// One list of siblings put in another order: the children of Parent (the top level for none),
+// where the node now at position i stood at position From[i] before.
+struct TSiblingOrder
+{
+    TTreeNode* Parent = nullptr;
+    std::vector<std::uint32_t> From;
+};
+
+// Which way Reorder takes the lists: into the new order again, or back to where they stood.
+enum class TReorderWay { Forward, Back };
+
 // What a view over the container needs to hear. Every structural and title change is announced
 // before and after it happens; inside BeginUpdate/EndUpdate the container announces one reset
 // instead (BeginReset before the first change, EndReset at the outermost EndUpdate or when the
@@ -115,8 +126,9 @@ public:
     virtual void AfterLayoutChange() = 0;
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
-    // Called for every node about to be deleted with its subtree, also inside an update (where
-    // no BeforeRemove comes), so that a view can forget references into the subtree.
+    // Called for every node about to leave the container with its subtree, deleted or detached,
+    // also inside an update (where no BeforeRemove comes), so that a view can forget references
+    // into the subtree.
     virtual void AboutToDelete(TTreeNode* /*node*/) { }
 };
 
@@ -141,6 +153,12 @@ public:
     TTreeNode* Insert(TTreeNode* node, const std::string& text);
     // Removes the node with all its descendants and their storages.
     void Delete(TTreeNode* node);
+    // Takes node with its subtree out of the container, announced as a deletion, and hands the
+    // nodes over alive: they keep their titles, storages and order until Attach puts them back.
+    std::unique_ptr<TTreeNode> Detach(TTreeNode* node);
+    // Puts a subtree that Detach gave back as the child of parent (none: the top level) at row,
+    // the end when past it; announced as one insertion. Answers its top node.
+    TTreeNode* Attach(std::unique_ptr<TTreeNode> subtree, TTreeNode* parent, std::size_t row);
     void Clear();
     // Moves node with its subtree; naAdd: last sibling of target; naAddFirst: first sibling;
     // naAddChild: last child; naAddChildFirst: first child; naInsert: directly before target.
@@ -160,9 +178,18 @@ public:
     // Stable sort of the children of parent (top-level nodes with no parent), and of every level
     // below too for AllLevels. One layout change: of parent's children alone for OneLevel.
     // less sees the siblings of one list only, list after list, and while it runs each node's
-    // Index() is still its place before the sort, so that it can keep data by it.
+    // Index() is still its place before the sort, so that it can keep data by it. orders, when
+    // given, receives every list whose order changed.
     void SortChildren(TTreeNode* parent,
-        const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, TSortDepth depth);
+        const std::function<bool(const TTreeNode&, const TTreeNode&)>& less, TSortDepth depth,
+        std::vector<TSiblingOrder>* orders = nullptr);
+    // Puts lists into the orders a sort gave them, or back, as one layout change. A list whose
+    // length is not that of its order is left as it is.
+    void Reorder(const std::vector<TSiblingOrder>& orders, TReorderWay way);
+    // Gives every node of a detached subtree the title convert makes of its title. No view shows
+    // those nodes: nothing is announced.
+    void ConvertDetachedTitles(
+        TTreeNode* top, const std::function<std::string(const std::string&)>& convert);
 
     std::size_t Count() const { return NodeCount; }
     std::size_t TopCount() const { return TopNodes.size(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace vornell {
 
 class TTreeNode;
@@ -16,6 +18,12 @@ public:
     virtual void Expand(TTreeNode* node, bool recurse) = 0;
     virtual void Collapse(TTreeNode* node, bool recurse) = 0;
     virtual bool IsExpanded(const TTreeNode* node) const = 0;
+    // Expands each of nodes one level, as Expand does one by one.
+    virtual void ExpandEach(const std::vector<TTreeNode*>& nodes)
+    {
+        for (TTreeNode* node : nodes)
+            Expand(node, false);
+    }
     virtual void StartTitleEdit(TTreeNode* node) = 0;
     virtual bool IsEditing() const = 0;
     // Lets pending window events run.

@@ -87,6 +87,17 @@ void TTreeViewState::Expand(TTreeNode* node, bool recurse)
     View.ExpandIndexes(opened);
 }
 
+void TTreeViewState::ExpandEach(const std::vector<TTreeNode*>& nodes)
+{
+    Nodes.FlushReset();
+    std::vector<QModelIndex> opened;
+    for (const TTreeNode* n : nodes) {
+        if (n && n->HasChildren() && n->Level() < kDeepestExpandedLevel)
+            opened.push_back(Model.IndexOf(n));
+    }
+    View.ExpandIndexes(opened);
+}
+
 void TTreeViewState::Collapse(TTreeNode* node, bool recurse)
 {
     Nodes.FlushReset();

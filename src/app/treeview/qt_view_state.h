@@ -27,6 +27,8 @@ public:
     vornell::TTreeNode* Selected() const override;
     void Select(vornell::TTreeNode* node) override;
     void Expand(vornell::TTreeNode* node, bool recurse) override;
+    // Laid out once for all of them.
+    void ExpandEach(const std::vector<vornell::TTreeNode*>& nodes) override;
     void Collapse(vornell::TTreeNode* node, bool recurse) override;
     bool IsExpanded(const vornell::TTreeNode* node) const override;
     void StartTitleEdit(vornell::TTreeNode* node) override;

@@ -185,6 +185,7 @@ void TFormMain::FormCreate()
     ArticleModified = false;
     TreeModified = false;
     Tree = std::make_unique<vornell::TTree>(Nodes, *TreeViewState);
+    Tree->History().Changed = [this] { UpdateUndoActions(); };
     DocumentCodec.SetTree(Tree.get());
     Statistics = std::make_unique<TProgramStatistics>();
     Registry = std::make_unique<TRegistry>();
@@ -369,7 +370,14 @@ void TFormMain::OpenTreeFile(const QString& path)
     // The document belongs to the file only once all of it has been read. What a failed read
     // leaves stays to be seen or saved under another name; Save must not replace the file by it.
     CurrentFileName.clear();
+    // Nor is it the state of any save that undo could lead back to.
+    bool loaded = false;
+    TFinally unsaved([&] {
+        if (!loaded)
+            Tree->History().NoteUnrecordedChange();
+    });
     const bool recovered = LoadTreeOrRecoveryCopy(path);
+    loaded = true;
     CurrentFileName = path;
     TabsArticles->setTabText(0, QString());
     // The reader's selection has shown the selected node's article already; a long article shown

@@ -65,6 +65,8 @@ struct TRecoverySnapshot;
 
 // Whether a deletion of the selected node asks the user first; asking, it spares top-level nodes.
 enum class TDeleteConfirm { Ask, Unasked };
+// Which way a step through the tree's undo history goes.
+enum class THistoryStep { Undo, Redo };
 
 // The main window: the tree pane, the article pane and everything the window owns.
 class TFormMain : public QMainWindow
@@ -189,6 +191,8 @@ public:
     void Searcharticle1Click();
 
     // Tree editing (form_main_tree.cpp)
+    void PopupTreeUndoClick();
+    void PopupTreeRedoClick();
     void PopupTreeAddNodeClick();
     void InsertsiblingnodeBeforeClick();
     void InsertsiblingnodeafterClick();
@@ -502,6 +506,10 @@ private:
     void TransformLines(vornell::TLineTransform transform);
 
     // Tree editing (form_main_tree.cpp)
+    // Takes the last step of the tree's history back (undo) or makes the next one again.
+    void StepTreeHistory(THistoryStep direction);
+    // The undo items' captions and states, after every change of the history or of read-only mode.
+    void UpdateUndoActions();
     // The deletion shared by the menu, the toolbar and the keys.
     void DeleteSelectedNode(TDeleteConfirm confirm);
     // Insert before or after: a sibling of a node that has a parent, titled "New subject".
@@ -614,6 +622,9 @@ private:
     // Stores the editor's text into node's article; the document may move to UTF-8 for it.
     void StoreEditorText(vornell::TTreeNode* node);
     void ShowArticleOf(vornell::TTreeNode* node);
+    // The bound node's title and article changed under the editor (an undo): the tab and the
+    // editor show them as they are now. Nothing while edits are pending.
+    void ShowBoundNodeAgain();
     vornell::TTreeNode* Selected() const;
     // The selected node for a command that needs one; with none, a beep and the refusal shown,
     // and none answered.

@@ -215,6 +215,17 @@ void TFormMain::StorePendingArticle()
     TreeModified = true;
 }
 
+void TFormMain::ShowBoundNodeAgain()
+{
+    TTreeNode* node = Selected();
+    if (!node || node != ArticleNode || ArticleModified)
+        return;
+    TabsArticles->setTabText(0, CaptionText(DocumentCodec.Decode(node->Text())));
+    // Shown again only when changed: showing resets the editor's own undo.
+    if (Article->Text() != DocumentCodec.DecodeArticle(Tree->GetArticleText(node)))
+        ShowArticleOf(node);
+}
+
 void TFormMain::StoreEditorText(TTreeNode* node)
 {
     if (!node || !Tree)
@@ -238,7 +249,7 @@ void TFormMain::VisualTreeEdited(TTreeNode* node, const QString& title)
 {
     if (!node || DocumentCodec.Decode(node->Text()) == title)
         return;
-    Nodes.SetText(node, EncodeTitle(title));
+    Tree->RenameNode(node, EncodeTitle(title));
     TreeModified = true;
 }
 

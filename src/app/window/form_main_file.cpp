@@ -83,6 +83,8 @@ void TFormMain::MenuCloseClick()
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
         Tree->AddChildNode(nullptr, "<new file>", vornell::TTitleEdit::Start);
+        // A new document starts with nothing to undo.
+        Tree->History().Clear();
         ArticleModified = false;
         TreeModified = false;
         VisualTree->viewport()->update();
@@ -168,6 +170,7 @@ void TFormMain::MenuSaveClick()
         StorePendingArticle();
         Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
         TreeModified = false;
+        Tree->History().MarkSaved();
         DiscardRecoveryCopy();
     }
     ShowModifiedState();
@@ -219,6 +222,7 @@ bool TFormMain::SaveFileAs(QString* triedName)
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
             TreeModified = false;
+            Tree->History().MarkSaved();
             DiscardRecoveryCopy();
         }
     }
@@ -273,7 +277,7 @@ void TFormMain::MenuFileImportTreeClick()
             TUpdatesHeld treeHeld(VisualTree);
             // What was read before a failure stays in the document, which is then changed.
             TFinally modified([this] { TreeModified = true; });
-            Tree->LoadFromFile(FileSystemName(*chosen), selected);
+            Tree->ImportTreeFile(FileSystemName(*chosen), selected);
         }
     }
     ShowModifiedState();
@@ -347,6 +351,7 @@ void TFormMain::SetReadOnlyMode(bool readOnly)
     // The Edit menu's items are copies made when the focus last moved between the panes.
     if (EditMenuSource)
         BuildEditMenu(MenuEdit, EditMenuSource);
+    UpdateUndoActions();
     VisualTree->setDragEnabled(!readOnly);
     ViewState().TitlesEditable = !readOnly;
     VisualTree->setEditTriggers(

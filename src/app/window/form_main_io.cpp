@@ -104,6 +104,8 @@ void TFormMain::Nodes1Click()
 
 void TFormMain::ImportTextFilesAsNodes()
 {
+    // All the files and the selection of the first are one step.
+    vornell::TUndoStep step(Tree->History(), "Import text files");
     TFileDialogRequest request;
     request.Directory = StartDirectory(LastImportTextDir, CurrentFileName);
     TTreeNode* node = Selected();

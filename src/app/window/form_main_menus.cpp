@@ -321,8 +321,11 @@ QAction* TFormMain::BuildMenuItem(const TMenuEntry& entry, QMenu* menu)
     }
     auto* item = new QAction(Q(entry.Caption), this);
     item->setObjectName(Q(entry.Name));
-    if (!entry.Shortcut.empty())
-        item->setShortcut(QKeySequence::fromString(Q(entry.Shortcut), QKeySequence::PortableText));
+    QList<QKeySequence> keys;
+    for (const std::string* key : { &entry.Shortcut, &entry.AltShortcut })
+        if (!key->empty())
+            keys.append(QKeySequence::fromString(Q(*key), QKeySequence::PortableText));
+    item->setShortcuts(keys);
     if (!entry.Hint.empty())
         item->setToolTip(Q(entry.Hint));
     item->setCheckable(entry.Checkable);
@@ -567,7 +570,7 @@ void TFormMain::CopyMenuEntries(QMenu* target, QMenu* source, int level)
                 CopyMenuEntries(subCopy, sub, level + 1);
         } else {
             copy = new QAction(original->text(), target);
-            copy->setShortcut(original->shortcut());
+            copy->setShortcuts(original->shortcuts());
             copy->setIcon(original->icon());
             copy->setIconVisibleInMenu(original->isIconVisibleInMenu());
             copy->setCheckable(original->isCheckable());
@@ -637,8 +640,8 @@ void TFormMain::PrepareMenuShortcuts()
         if (!top->menu())
             continue;
         ForEachMenuItem(top->menu(), [this](QAction* action) {
-            if (!action->shortcut().isEmpty())
-                MenuShortcuts[action->shortcut()[0].toCombined()].push_back(action);
+            for (const QKeySequence& key : action->shortcuts())
+                MenuShortcuts[key[0].toCombined()].push_back(action);
         });
     }
 }

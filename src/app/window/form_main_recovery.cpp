@@ -251,6 +251,9 @@ bool TFormMain::LoadRecoveryCopy(
                                  : vornell::TitleFromFileName(absolutePath, Tree->Encoding));
     // This window keeps the copy from now on, until the document is saved or its changes go.
     RecoveryStem = copy.Stem;
+    // What was recovered is no step to undo, nor the state of any file.
+    Tree->History().Clear();
+    Tree->History().NoteUnrecordedChange();
     return true;
 }
 

@@ -145,6 +145,81 @@ void TFormMain::ConnectTreeActions()
     });
 }
 
+void TFormMain::UpdateUndoActions()
+{
+    // The undo items name their steps, and so do their copies in the Edit menu.
+    const vornell::TTreeUndo* history = Tree ? &Tree->History() : nullptr;
+    const struct
+    {
+        const char* Name;
+        QString Caption;
+        bool Possible;
+        std::string_view Step;
+    } undoItems[] = {
+        { "PopupTreeUndo", QStringLiteral("&Undo"), history && history->CanUndo(),
+            history ? history->UndoName() : std::string_view() },
+        { "PopupTreeRedo", QStringLiteral("&Redo"), history && history->CanRedo(),
+            history ? history->RedoName() : std::string_view() },
+    };
+    for (const auto& item : undoItems) {
+        const QString caption = item.Step.empty() ? item.Caption
+                                                  : item.Caption + QLatin1Char(' ')
+                + QString::fromUtf8(item.Step.data(), qsizetype(item.Step.size()));
+        for (QAction* action : { Action(item.Name), Action(std::string("edit_") + item.Name) }) {
+            if (!action)
+                continue;
+            action->setText(caption);
+            action->setEnabled(item.Possible && !ReadOnlyMode);
+        }
+    }
+}
+
+// Undo and redo
+
+void TFormMain::PopupTreeUndoClick()
+{
+    StepTreeHistory(THistoryStep::Undo);
+}
+
+void TFormMain::PopupTreeRedoClick()
+{
+    StepTreeHistory(THistoryStep::Redo);
+}
+
+void TFormMain::StepTreeHistory(THistoryStep direction)
+{
+    const bool undo = direction == THistoryStep::Undo;
+    if (ReadOnlyMode || ViewState().IsEditing())
+        return;
+    vornell::TTreeUndo& history = Tree->History();
+    if (!(undo ? history.CanUndo() : history.CanRedo())) {
+        Dialogs.Beep();
+        return;
+    }
+    // Edits in the editor belong to their node before the tree changes around it.
+    StorePendingArticle();
+    {
+        TWaitCursor wait;
+        if (undo)
+            history.Undo();
+        else
+            history.Redo();
+    }
+    // The model has heard of every change but that of an article.
+    NoteTreeChanged();
+    TreeModified = !history.AtSavedState();
+    if (!TreeModified)
+        DiscardRecoveryCopy();
+    // The history selected the node of the step. The view may have moved its selection there by
+    // itself while the step took nodes out, without news; a node that stayed selected may have had
+    // its title or article given back.
+    if (Selected() != ArticleNode)
+        VisualTreeChange();
+    else
+        ShowBoundNodeAgain();
+    ShowModifiedState();
+}
+
 // Node creation, deletion and titles
 
 void TFormMain::PopupTreeAddNodeClick()
@@ -247,7 +322,7 @@ void TFormMain::SetSelectedTitle(const QString& title)
     TTreeNode* selected = Selected();
     if (ReadOnlyMode || !selected)
         return;
-    Nodes.SetText(selected, EncodeTitle(title));
+    Tree->RenameNode(selected, EncodeTitle(title));
     TreeModified = true;
 }
 

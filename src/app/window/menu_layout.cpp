@@ -22,6 +22,11 @@ public:
         E.Shortcut = std::move(shortcut);
         return *this;
     }
+    TItem& AlsoKey(std::string shortcut)
+    {
+        E.AltShortcut = std::move(shortcut);
+        return *this;
+    }
     TItem& Click(TCommand handler)
     {
         E.Handler = std::move(handler);
@@ -389,6 +394,17 @@ std::vector<TMenuEntry> BuildMainMenu()
 std::vector<TMenuEntry> BuildPopupTree()
 {
     return {
+        // The captions name the step: UpdateUndoActions keeps them.
+        TItem("PopupTreeUndo", "&Undo")
+            .Key("Ctrl+Z")
+            .Click(&TFormMain::PopupTreeUndoClick)
+            .Disabled(),
+        TItem("PopupTreeRedo", "&Redo")
+            .Key("Ctrl+Y")
+            .AlsoKey("Ctrl+Shift+Z")
+            .Click(&TFormMain::PopupTreeRedoClick)
+            .Disabled(),
+        Separator(),
         TItem("", "&Search")
             .MenuOnly()
             .Sub({

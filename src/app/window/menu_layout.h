@@ -54,6 +54,7 @@ struct TMenuEntry
     std::string Name; // the item's given name; empty when it has none
     std::string Caption; // exactly as shown, with its "&" marks; "-" for a separator
     std::string Shortcut; // Qt portable text, e.g. "Ctrl+Shift+Del"; empty for none
+    std::string AltShortcut; // a second key for the same item, not shown; empty for none
     std::string Hint; // status tip; empty for none
     TCommand Handler; // the click handler; none when none is given
     // Changes or writes the document, or sits in a submenu that does: read-only mode disables it.

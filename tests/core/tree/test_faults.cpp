@@ -269,6 +269,16 @@ TEST(DeepChain, EveryTraversalCopesWithAMillionLevels)
     doc.Tree.ConvertToUtf8();
     EXPECT_EQ(doc.Nodes.Item(kDepth - 1), deepest);
 
+    // Undone, the deleted chain comes back whole; a move shifts every level of it and back.
+    doc.Tree.DeleteSubtree(top->getFirstChild());
+    EXPECT_EQ(doc.Nodes.Count(), 1u);
+    doc.Tree.History().Undo();
+    EXPECT_EQ(doc.Nodes.Count(), std::size_t(kDepth));
+    EXPECT_EQ(doc.Tree.GetArticleText(deepest), "bottom\r\n");
+    EXPECT_EQ(doc.Tree.MoveChildrenLeft(top), 1u);
+    EXPECT_EQ(deepest->Level(), kDepth - 2);
+    doc.Tree.History().Undo();
+    EXPECT_EQ(deepest->Level(), kDepth - 1);
     doc.Tree.DeleteSubtree(top->getFirstChild());
     EXPECT_EQ(doc.Nodes.Count(), 1u);
     while (top->Level() < kDepth - 1)

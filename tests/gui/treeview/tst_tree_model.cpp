@@ -2,6 +2,8 @@
 // kind of change the container announces.
 #include "app/text/document_codec.h"
 #include "app/treeview/tree_model.h"
+#include "tree/detached_view.h"
+#include "tree/tree.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -175,6 +177,54 @@ private slots:
             else
                 QVERIFY(!index.isValid());
         }
+    }
+
+    // Undo and redo announce their changes as any other change is announced, also for nodes they
+    // take out of the tree and put back alive; the tester checks every announcement.
+    void undoAndRedoAreAnnouncedAsChanges()
+    {
+        TTreeNodes nodes;
+        TDocumentCodec codec;
+        TTreeModel model(nodes, codec);
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTreeView view;
+        view.setModel(&model);
+        vornell::TDetachedView state;
+        vornell::TTree tree(nodes, state);
+        TTreeNode* a = nodes.AddChild(nullptr, "A");
+        TTreeNode* b = nodes.AddChild(a, "B");
+        nodes.AddChild(b, "D");
+        TTreeNode* c = nodes.AddChild(a, "C");
+        view.expandAll();
+        const auto descending
+            = [](const TTreeNode& x, const TTreeNode& y) { return x.Text() > y.Text(); };
+        const struct
+        {
+            const char* What;
+            std::function<void()> Step;
+            QString After;
+        } steps[] = {
+            { "delete a branch", [&] { tree.DeleteNode(b); }, "A(C)" },
+            { "insert", [&] { tree.AddChildNode(c, "E", vornell::TTitleEdit::None); },
+                "A(B(D),C(E))" },
+            { "move into another parent", [&] { tree.MoveNodeRight(c); }, "A(B(D,C))" },
+            { "sort every level",
+                [&] { tree.SortChildren(nullptr, descending, vornell::TSortDepth::AllLevels); },
+                "A(C,B(D))" },
+            { "rename", [&] { tree.RenameNode(b, "F"); }, "A(F(D),C)" },
+        };
+        for (const auto& step : steps) {
+            const QString before = Outline(model);
+            step.Step();
+            QVERIFY2(Outline(model) == step.After, step.What);
+            tree.History().Undo();
+            QVERIFY2(Outline(model) == before, step.What);
+            tree.History().Redo();
+            QVERIFY2(Outline(model) == step.After, step.What);
+            tree.History().Undo();
+        }
+        QCOMPARE(Outline(model), QStringLiteral("A(B(D),C)"));
     }
 
     void titleChangeNamesItsRoles()

@@ -36,6 +36,16 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The keys an entry has: its shortcut and its second one.
+std::vector<std::string> KeysOf(const TMenuEntry& entry)
+{
+    std::vector<std::string> keys;
+    for (const std::string* key : { &entry.Shortcut, &entry.AltShortcut })
+        if (!key->empty())
+            keys.push_back(*key);
+    return keys;
+}
+
 // What the Edit menu holds while a pane has the focus: the entries BuildEditMenu copies.
 void CollectMirrored(
     const std::vector<TMenuEntry>& entries, std::vector<const TMenuEntry*>& out, int depth = 1)
@@ -60,12 +70,14 @@ private slots:
     {
         for (const auto* menu : AllMenus())
             ForEachEntry(*menu, [](const TMenuEntry& entry, int) {
-                if (entry.Shortcut.empty())
-                    return;
-                const QKeySequence key
-                    = QKeySequence::fromString(Q(entry.Shortcut), QKeySequence::PortableText);
-                QVERIFY2(key.count() == 1, entry.Shortcut.c_str());
-                QCOMPARE(key.toString(QKeySequence::PortableText), Q(entry.Shortcut));
+                QVERIFY2(
+                    entry.AltShortcut.empty() || !entry.Shortcut.empty(), entry.Caption.c_str());
+                for (const std::string& text : KeysOf(entry)) {
+                    const QKeySequence key
+                        = QKeySequence::fromString(Q(text), QKeySequence::PortableText);
+                    QVERIFY2(key.count() == 1, text.c_str());
+                    QCOMPARE(key.toString(QKeySequence::PortableText), Q(text));
+                }
             });
     }
 
@@ -108,13 +120,12 @@ private slots:
         CollectMirrored(popup == 0 ? PopupTreeLayout() : PopupArticleLayout(), active);
         std::map<QKeySequence, std::string> owner;
         for (const TMenuEntry* entry : active) {
-            if (entry->Shortcut.empty())
-                continue;
-            const QKeySequence key
-                = QKeySequence::fromString(Q(entry->Shortcut), QKeySequence::PortableText);
-            const auto [it, inserted] = owner.emplace(key, entry->Caption);
-            QVERIFY2(
-                inserted, (entry->Shortcut + ": " + it->second + " / " + entry->Caption).c_str());
+            for (const std::string& text : KeysOf(*entry)) {
+                const QKeySequence key
+                    = QKeySequence::fromString(Q(text), QKeySequence::PortableText);
+                const auto [it, inserted] = owner.emplace(key, entry->Caption);
+                QVERIFY2(inserted, (text + ": " + it->second + " / " + entry->Caption).c_str());
+            }
         }
     }
 
@@ -125,7 +136,7 @@ private slots:
                 const char* what = entry.Caption.c_str();
                 if (IsSeparator(entry)) {
                     QVERIFY2(
-                        entry.Name.empty() && entry.Handler.None() && entry.Shortcut.empty(), what);
+                        entry.Name.empty() && entry.Handler.None() && KeysOf(entry).empty(), what);
                     QVERIFY2(!entry.Submenu && entry.Children.empty(), what);
                 }
                 QVERIFY2(entry.Submenu || entry.Children.empty(), what);
