@@ -591,8 +591,15 @@ std::shared_ptr<const vornell::TFindPattern> TFindPanel::CompileForCommand()
 
 void TFindPanel::ReplaceCurrent()
 {
-    if (!ReplaceAction->isEnabled() || !Matcher)
+    if (!ReplaceAction->isEnabled())
         return;
+    // The rows are those of the text before its last change: none of them is the user's yet.
+    if (Settle->isActive() || !Matcher) {
+        if (Settle->isActive())
+            StartSearch();
+        Host.Beep();
+        return;
+    }
     RememberText();
     QModelIndex at = Results->currentIndex();
     if (!Model->MatchAt(at))
@@ -649,6 +656,8 @@ void TFindPanel::ReplaceAll()
     if (!ReplaceAllAction->isEnabled())
         return;
     RememberText();
+    // The question counts what will be replaced: the edits in the editor too.
+    Host.StorePendingEdits();
     // The list's counts, when it shows the text and options as they are now and in full.
     const bool listCurrent = Pattern && Settled() && !Stale && Error.isEmpty();
     std::shared_ptr<const vornell::TFindPattern> pattern

@@ -17,10 +17,6 @@ using vornell::TTreeNode;
 
 namespace {
 
-// The last find texts, "text0" the latest.
-const QString kFindHistoryKey
-    = QStringLiteral("\\software\\KWZ\\Vornell\\MainForm\\FindInNotebook");
-
 QString HistoryValue(int i)
 {
     return QStringLiteral("text%1").arg(i);
@@ -142,7 +138,8 @@ void TFormMain::ConnectFindActions()
     IgnoreErrors([&] {
         QString text;
         for (int i = 0; i < TFindPanel::kHistorySize
-             && ReadSettingString(ProgramRegistry, kFindHistoryKey, HistoryValue(i), text);
+             && ReadSettingString(
+                 ProgramRegistry, SettingsKey::FindInNotebook, HistoryValue(i), text);
              ++i)
             history << text;
     });
@@ -151,9 +148,10 @@ void TFormMain::ConnectFindActions()
         IgnoreErrors([&] {
             for (int i = 0; i < TFindPanel::kHistorySize; ++i) {
                 if (i < texts.size())
-                    ProgramRegistry.WriteStringAt(kFindHistoryKey, HistoryValue(i), texts[i]);
+                    ProgramRegistry.WriteStringAt(
+                        SettingsKey::FindInNotebook, HistoryValue(i), texts[i]);
                 else
-                    ProgramRegistry.DeleteValueAt(kFindHistoryKey, HistoryValue(i));
+                    ProgramRegistry.DeleteValueAt(SettingsKey::FindInNotebook, HistoryValue(i));
             }
         });
     });

@@ -418,6 +418,16 @@ private slots:
         QCOMPARE(TreeOutline(window.Nodes), outline);
         QCOMPARE(fixture.Stored(fixture.Node(QStringLiteral("search/ABC"))), QByteArray("abc\r\n"));
 
+        // Right after the text changed, the rows are the old text's: Replace waits for the new.
+        fixture.Dialogs.Seen.clear();
+        panel.ReplaceText->setText(QStringLiteral("q"));
+        QTest::keyClicks(panel.FindText->lineEdit(), QStringLiteral("z"));
+        panel.Replace.trigger();
+        QCOMPARE(fixture.Dialogs.Seen, QStringList { "beep" });
+        QCOMPARE(TreeOutline(window.Nodes), outline);
+        QVERIFY(panel.WaitSettled());
+        QCOMPARE(panel.ResultCount->text(), QStringLiteral("No matches"));
+
         // Read-only mode disables both buttons and the replacement text.
         window.SetReadOnlyMode(true);
         QVERIFY(!panel.Replace.isEnabled());
