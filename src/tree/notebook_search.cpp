@@ -105,14 +105,6 @@ struct TFindScratch
     }
 };
 
-struct TPatternAccess
-{
-    static const std::vector<std::unique_ptr<TFindPattern::TPiece>>& Pieces(const TFindPattern& p)
-    {
-        return p.Pieces;
-    }
-};
-
 namespace {
 
 pcre2_code* CompileOrThrow(std::string_view pattern, std::uint32_t options)
@@ -193,7 +185,7 @@ TFindMatcher::TFindMatcher(const TFindPattern& pattern)
 {
     // Room for the groups of the pattern with the most.
     std::uint32_t groups = 1;
-    for (const auto& piece : TPatternAccess::Pieces(pattern)) {
+    for (const auto& piece : pattern.Pieces) {
         std::uint32_t count = 0;
         pcre2_pattern_info(piece->Code, PCRE2_INFO_CAPTURECOUNT, &count);
         groups = std::max(groups, count + 1);
@@ -235,7 +227,7 @@ std::optional<std::pair<std::size_t, std::size_t>> MatchPiece(const pcre2_code* 
 void TFindMatcher::ForEachMatch(std::string_view text, TTextEncoding encoding,
     const std::function<bool(std::size_t start, std::size_t end)>& onMatch)
 {
-    const auto& pieces = TPatternAccess::Pieces(FindPattern);
+    const auto& pieces = FindPattern.Pieces;
     if (pieces.empty())
         return;
     const bool decoded = encoding == TTextEncoding::Windows1252;

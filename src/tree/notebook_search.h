@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vornell {
 
@@ -55,7 +57,7 @@ public:
     bool SearchesArticles() const { return FindOptions.Fields != TFindFields::Titles; }
 
 private:
-    friend struct TPatternAccess;
+    friend class TFindMatcher;
     struct TPiece;
     TFindOptions FindOptions;
     // A literal text too long for one compiled pattern is matched piece after piece.
@@ -173,7 +175,8 @@ struct TReplaceResult
 // The one function that replaces: every match of the matcher's pattern in the nodes of scope,
 // or, given only, that one match if the pattern still matches exactly there (else nothing).
 // replacement is UTF-8, taken as TFindMatcher::Replacement takes it. Titles change through the
-// node container (so that views hear of them), articles through StoreArticleText. A replacement
+// node container (so that views hear of them); articles are stored as the editor's text is, each
+// line ended by CR LF. A replacement
 // that would put a CR or LF into a title throws EVornellError(kTitleLineBreak) before anything
 // changes; so does a pattern that exceeds the match limit.
 TReplaceResult ReplaceMatches(TTree& tree, TFindMatcher& matcher, const TFindScope& scope,
