@@ -312,19 +312,13 @@ void TFindPanel::StartSearch()
     Pattern.reset();
     Matcher.reset();
     const vornell::TTree* doc = Host.Document();
-    const QString text = FindText->currentText();
-    if (text.isEmpty() || !doc) {
+    if (FindText->currentText().isEmpty() || !doc) {
         ShowCount();
         return;
     }
-    try {
-        const QByteArray utf8 = text.toUtf8();
-        Pattern = std::make_shared<vornell::TFindPattern>(
-            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), Options());
-    } catch (const vornell::EVornellError& error) {
-        ShowError(Utf8(error.what()));
+    Pattern = Compile();
+    if (!Pattern)
         return;
-    }
     Matcher = std::make_unique<vornell::TFindMatcher>(*Pattern);
     SearchScope = ScopeNow();
     TTreeNode* first
@@ -574,7 +568,7 @@ void TFindPanel::GoToMatch(bool forward)
     ActivateRow(next);
 }
 
-std::shared_ptr<const vornell::TFindPattern> TFindPanel::CompileForCommand()
+std::shared_ptr<const vornell::TFindPattern> TFindPanel::Compile()
 {
     const QString text = FindText->currentText();
     if (text.isEmpty())
@@ -660,8 +654,7 @@ void TFindPanel::ReplaceAll()
     Host.StorePendingEdits();
     // The list's counts, when it shows the text and options as they are now and in full.
     const bool listCurrent = Pattern && Settled() && !Stale && Error.isEmpty();
-    std::shared_ptr<const vornell::TFindPattern> pattern
-        = listCurrent ? Pattern : CompileForCommand();
+    std::shared_ptr<const vornell::TFindPattern> pattern = listCurrent ? Pattern : Compile();
     const vornell::TTree* doc = Host.Document();
     if (!pattern || !doc || pattern->MatchesNothing()) {
         Host.Beep();

@@ -91,7 +91,8 @@ private:
     void ShowError(const QString& text);
     void SetStale(bool stale);
     void RememberText();
-    std::shared_ptr<const vornell::TFindPattern> CompileForCommand();
+    // The find text and options as they are now; none for an empty text or (shown) an error.
+    std::shared_ptr<const vornell::TFindPattern> Compile();
     vornell::TFindOptions Options() const;
     vornell::TFindScope ScopeNow() const;
     // The rows of node made again from its text now.
