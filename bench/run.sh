@@ -18,7 +18,8 @@ data=${VORNELL_BENCH_DATA:-build-bench/data}
 bin=build-bench/bin
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build-bench make_large_tree bench_baseline bench_tree_file bench_open_window \
-    bench_import_export bench_search bench_tree_edit bench_big_article >/dev/null
+    bench_import_export bench_search bench_tree_edit bench_big_article bench_find \
+    bench_find_window >/dev/null
 mkdir -p "$data"
 
 # Each notebook once; the generator writes the same bytes for the same arguments.
@@ -106,6 +107,25 @@ for c in "${cases[@]}"; do
         "$(echo "2 * $memmem" | bc)" "2x memmem"
     row "$c" "search, no match, any case" "$(median "$log/search" "total tree, any case")" ms \
         memmem "$memmem" "$(echo "4 * $memmem" | bc)" "4x memmem"
+    # Find in notebook: "foo" put into 1 % of the articles; every match listed with its line.
+    "$bin/bench_find" "$f" "$r" >"$log/find"
+    "$bin/bench_find_window" "$f" 3 >"$log/find-window"
+    memmem=$(median "$log/find" "memmem baseline")
+    row "$c" "find in notebook, word in 1 % of nodes, match case" \
+        "$(median "$log/find" "find, match case")" ms memmem "$memmem" \
+        "$(echo "2 * $memmem" | bc)" "2x memmem"
+    row "$c" "find in notebook, any case" "$(median "$log/find" "find, any case")" ms \
+        memmem "$memmem" "$(echo "4 * $memmem" | bc)" "4x memmem"
+    row "$c" "find in notebook, regex \\bfo+\\w*" "$(median "$log/find" "find, regex")" ms \
+        memmem "$memmem" "$(echo "10 * $memmem" | bc)" "10x memmem"
+    row "$c" "find panel: worst wait of an event while typing and searching" \
+        "$(median "$log/find-window" "worst wait of an event")" ms "" "" 50 "50 ms"
+    row "$c" "find panel: first rows after the search began" \
+        "$(median "$log/find-window" "first rows after the search began")" ms "" "" 100 "100 ms"
+    row "$c" "find panel: all rows after the last key" \
+        "$(median "$log/find-window" "all rows after the last key")" ms "" "" "" ""
+    row "$c" "find panel: rows held" "$(sed -n 's/^rows held \([0-9]*\).*/\1/p' "$log/find-window")" \
+        rows "" "" 10000 "10,000 rows"
 done
 
 tree_edit() {

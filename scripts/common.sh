@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: installs what the build needs and builds into build/.
 
 VORNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev)
+VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libpcre2-dev)
 # What test.sh needs besides: the format check, the validators of the installed desktop files,
 # the man page renderer and checker, dpkg-shlibdeps and dpkg-parsechangelog for the Debian package and
 # lintian to check it, the print tests' PDF reader, and the X server, window manager, tray host and

@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include "tree/detached_view.h"
+#include "tree/notebook_search.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
 #include "util/encoding.h"
@@ -35,7 +36,11 @@ constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
                                "  import-text IN OUT FILE... [--node PATH]\n"
                                "  stats IN [--node PATH]\n"
                                "  search IN TEXT [--mode N] [--case] [--node PATH]\n"
-                               "  recover\n";
+                               "  grep IN PATTERN [FIND OPTIONS]\n"
+                               "  replace IN OUT PATTERN REPLACEMENT [FIND OPTIONS]\n"
+                               "  recover\n"
+                               "FIND OPTIONS: --regex --word --case --titles|--articles"
+                               " --node PATH\n";
 
 struct TCommandLine
 {
@@ -45,6 +50,8 @@ struct TCommandLine
     // search
     std::optional<int> Mode;
     bool CaseSensitive = false;
+    // grep and replace
+    TFindOptions Find;
 };
 
 struct TCommandShape
@@ -54,6 +61,7 @@ struct TCommandShape
     bool TakesNode = false;
     bool MoreArgs = false; // ArgCount is the least number of arguments
     bool TakesSearchOptions = false; // --mode N and --case
+    bool TakesFindOptions = false; // --regex, --word, --case, --titles and --articles
 };
 
 const std::map<std::string, TCommandShape> kCommands = {
@@ -71,8 +79,18 @@ const std::map<std::string, TCommandShape> kCommands = {
     { "stats", { .ArgCount = 1, .Needs = "IN", .TakesNode = true } },
     { "search",
         { .ArgCount = 2, .Needs = "IN and TEXT", .TakesNode = true, .TakesSearchOptions = true } },
+    { "grep",
+        { .ArgCount = 2, .Needs = "IN and PATTERN", .TakesNode = true, .TakesFindOptions = true } },
+    { "replace",
+        { .ArgCount = 4,
+            .Needs = "IN, OUT, PATTERN and REPLACEMENT",
+            .TakesNode = true,
+            .TakesFindOptions = true } },
     { "recover", { .ArgCount = 0, .Needs = "" } },
 };
+
+// grep's exit status when nothing matched; an error is 2 there, as it is for grep.
+constexpr int kNothingMatched = 1;
 
 // A command line that does not fit: what was wrong, printed before the usage.
 class EUsageError : public std::runtime_error
@@ -103,12 +121,26 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         if (given)
             throw EUsageError(option + " is given twice");
     };
+    bool titlesOnly = false;
+    bool articlesOnly = false;
+    const std::map<std::string, bool*> findFlags = {
+        { "--regex", &line.Find.RegularExpression },
+        { "--word", &line.Find.WholeWords },
+        { "--titles", &titlesOnly },
+        { "--articles", &articlesOnly },
+    };
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool searchOption = arg == "--mode" || arg == "--case";
-        if ((arg == "--node" && !shape.TakesNode) || (searchOption && !shape.TakesSearchOptions))
+        const bool searchOption = arg == "--mode" || (arg == "--case" && !shape.TakesFindOptions);
+        const auto findFlag = findFlags.find(arg);
+        const bool findOption = findFlag != findFlags.end();
+        if ((arg == "--node" && !shape.TakesNode) || (searchOption && !shape.TakesSearchOptions)
+            || (findOption && !shape.TakesFindOptions))
             throw EUsageError(line.Command + " does not take " + arg);
-        if (arg == "--node") {
+        if (findOption) {
+            refuseTwice(*findFlag->second, arg);
+            *findFlag->second = true;
+        } else if (arg == "--node") {
             refuseTwice(line.NodePath.has_value(), arg);
             if (i + 1 >= argc)
                 throw EUsageError("--node needs a PATH");
@@ -121,6 +153,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         } else if (arg == "--case") {
             refuseTwice(line.CaseSensitive, arg);
             line.CaseSensitive = true;
+            line.Find.MatchCase = true;
         } else if (arg.starts_with("--")) {
             throw EUsageError("unknown option '" + arg + "'");
         } else {
@@ -131,6 +164,14 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         throw EUsageError(line.Command + " needs " + shape.Needs);
     if (!shape.MoreArgs && line.Args.size() > shape.ArgCount)
         throw EUsageError("unexpected argument '" + line.Args[shape.ArgCount] + "'");
+    if (titlesOnly && articlesOnly)
+        throw EUsageError("--titles and --articles exclude each other");
+    line.Find.Fields = titlesOnly ? TFindFields::Titles
+        : articlesOnly            ? TFindFields::Articles
+                                  : TFindFields::TitlesAndArticles;
+    // The replacement goes into the document as it is; it must be text.
+    if (line.Command == "replace" && !IsValidUtf8(line.Args[3]))
+        throw EUsageError("REPLACEMENT is not valid UTF-8");
     return line;
 }
 
@@ -215,6 +256,72 @@ void PrintSearch(TTree& tree, const TCommandLine& line, TTreeNode* selected, std
         }
     });
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
+// A pattern that does not compile, given on the command line: an error of its own (exit 2).
+class EPatternError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+TFindPattern CompilePattern(const TCommandLine& line)
+{
+    try {
+        return TFindPattern(line.Args[line.Command == "grep" ? 1 : 2], line.Find);
+    } catch (const EVornellError& error) {
+        throw EPatternError(error.what());
+    }
+}
+
+TFindScope ScopeOf(TTreeNode* node, const TCommandLine& line)
+{
+    return line.NodePath ? TFindScope { node, false } : TFindScope {};
+}
+
+// One line per match: the node's path, TAB, the line (0 for a title), TAB, the whole line (the
+// whole title), both escaped as tree escapes. Answers whether anything matched.
+bool PrintGrep(const TTree& tree, const TCommandLine& line, TTreeNode* node, std::ostream& out)
+{
+    const TFindPattern pattern = CompilePattern(line);
+    TFindMatcher matcher(pattern);
+    std::string buffer;
+    bool matched = false;
+    const TTreeNode* pathOf = nullptr;
+    std::string path;
+    try {
+        FindInScope(tree, matcher, ScopeOf(node, line), [&](const TNodeMatch& match) {
+            matched = true;
+            if (match.Node != pathOf) {
+                path.clear();
+                AppendEscaped(path, tree.GetNodePath(match.Node));
+                pathOf = match.Node;
+            }
+            buffer += path;
+            buffer += '\t';
+            buffer += std::to_string(match.Line);
+            buffer += '\t';
+            if (match.Field == TFindField::Title) {
+                AppendEscaped(buffer, match.Node->Text());
+            } else {
+                const std::string_view article = tree.GetArticleText(match.Node);
+                const auto [first, last] = LineAround(article, match.Start);
+                AppendEscaped(buffer, article.substr(first, last - first));
+            }
+            buffer += '\n';
+            if (buffer.size() >= (1 << 20)) {
+                out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                buffer.clear();
+            }
+            return static_cast<bool>(out);
+        });
+    } catch (const EVornellError& error) {
+        // What was found before the pattern gave up is printed.
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        throw EPatternError(error.what());
+    }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    return matched;
 }
 
 // The document of one run, opened as the desktop program opens a tree file.
@@ -324,7 +431,30 @@ void ListRecoveryCopies(std::ostream& out, std::ostream& err)
     WriteChecked(out, text);
 }
 
-void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
+// Replaces, writes OUT as Save does and says how much was replaced.
+void RunReplace(const TCommandLine& line, TDocument& doc, std::ostream& out)
+{
+    const TFindPattern pattern = CompilePattern(line);
+    TFindMatcher matcher(pattern);
+    TTreeNode* node = doc.NodeAt(line.NodePath);
+    TReplaceResult result;
+    try {
+        result = ReplaceMatches(doc.Tree, matcher, ScopeOf(node, line), line.Args[3]);
+    } catch (const EVornellError& error) {
+        if (std::string(error.what()) == kPatternTooComplex)
+            throw EPatternError(error.what());
+        throw;
+    }
+    doc.Save(line.Args[1]);
+    std::string text = "Replaced " + std::to_string(result.Matches) + " matches in "
+        + std::to_string(result.Nodes) + " nodes\n";
+    if (result.ConvertedToUtf8)
+        text += "The document now uses UTF-8\n";
+    WriteChecked(out, text);
+}
+
+// The exit status of a run that did not fail.
+int Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
 {
     const auto& args = line.Args;
     OnFile(args[0], [&] { doc.Tree.LoadFromFile(args[0], nullptr); });
@@ -338,9 +468,15 @@ void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
         doc.Save(args[2]);
     } else if (line.Command == "search") {
         PrintSearch(doc.Tree, line, doc.NodeAt(line.NodePath), out);
+    } else if (line.Command == "grep") {
+        if (!PrintGrep(doc.Tree, line, doc.NodeAt(line.NodePath), out))
+            return kNothingMatched;
+    } else if (line.Command == "replace") {
+        RunReplace(line, doc, out);
     } else {
         RunImportExport(line, doc, out);
     }
+    return 0;
 }
 
 } // namespace
@@ -392,11 +528,18 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     TDocument doc;
     std::optional<std::string> failure;
+    int status = 0;
+    // An invalid pattern is a usage error; grep, as grep does, keeps 1 for "nothing matched"
+    // and fails with 2.
+    int failureStatus = line && line->Command == "grep" ? 2 : 1;
     try {
         if (line && line->Command == "recover")
             ListRecoveryCopies(out, err);
         else if (line)
-            Run(*line, doc, out);
+            status = Run(*line, doc, out);
+    } catch (const EPatternError& error) {
+        failure = error.what();
+        failureStatus = 2;
     } catch (const EVornellError& error) {
         failure = error.what();
         if (line->Command == "tree")
@@ -409,9 +552,9 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     if (!out && !failure)
         failure = IoErrorText(outputError != 0 ? outputError : EIO);
     if (!failure)
-        return 0;
+        return status;
     err << "vornell-tool: " << *failure << '\n';
-    return 1;
+    return failureStatus;
 }
 
 TOutputBuffer::TOutputBuffer(int fd)

@@ -122,4 +122,7 @@ inline const QString Tree = QStringLiteral("\\software\\KWZ\\Vornell\\Tree");
 inline const QString Article = QStringLiteral("\\software\\KWZ\\Vornell\\Article");
 inline const QString Printer = QStringLiteral("\\software\\KWZ\\Vornell\\Printer");
 inline const QString FilesList = QStringLiteral("\\software\\KWZ\\Vornell\\FilesList");
+// The last texts of Find in notebook, "text0" the latest.
+inline const QString FindInNotebook
+    = QStringLiteral("\\software\\KWZ\\Vornell\\MainForm\\FindInNotebook");
 } // namespace SettingsKey

@@ -130,6 +130,7 @@ void TFormMain::CreateControls()
     setStatusBar(StatusBar);
 
     CreateMenusAndToolbars();
+    CreateFindPanel();
     SetUpViewControls();
 
     TimerUI = new QTimer(this);
@@ -165,6 +166,7 @@ void TFormMain::ConnectActions()
     ConnectViewActions();
     ConnectArticleActions();
     ConnectSearchActions();
+    ConnectFindActions();
 
     ConnectTreeActions();
     SetUpRecovery();

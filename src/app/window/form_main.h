@@ -32,6 +32,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDockWidget;
 class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
@@ -44,6 +45,7 @@ class QStatusBar;
 class QTabBar;
 class QTimer;
 class QToolBar;
+class TFindPanel;
 class TVisualTree;
 class TLinePrinter;
 class TProgramStatistics;
@@ -189,6 +191,9 @@ public:
     void PopupMenuSearchSubtreeClick();
     void PopupMenuSearchSubtreeNodeTitlesClick();
     void Searcharticle1Click();
+
+    // Find in notebook (form_main_find.cpp)
+    void MenuFindInNotebookClick();
 
     // Tree editing (form_main_tree.cpp)
     void PopupTreeUndoClick();
@@ -729,6 +734,16 @@ private:
     // The search text as typed, for the messages: SearchState holds it in the document's
     // encoding, and empty (so that it matches nothing) when the encoding cannot hold it.
     QString SearchTextTyped;
+
+    // Find in notebook (form_main_find.cpp): a panel docked below the panes.
+    QDockWidget* DockFindInNotebook = nullptr;
+    TFindPanel* FindPanel = nullptr;
+    class TFindHost;
+    void CreateFindPanel();
+    void ConnectFindActions();
+    // The document changed; node's title or article changed.
+    void FindDocumentChanged();
+    void FindNodeChanged(vornell::TTreeNode* node);
 
     // The node selected at the last key press the tree's key rule handled.
     vornell::TTreeNode* KeyDownNode = nullptr;

@@ -238,6 +238,7 @@ void TFormMain::StoreEditorText(TTreeNode* node)
     TDocumentCodec::TEncodedLines encoded = DocumentCodec.EncodeLines(text);
     Tree->StoreArticle(node, encoded.Lines);
     NoteConversion(encoded.ConvertedToUtf8);
+    FindNodeChanged(node);
 }
 
 void TFormMain::ShowArticleOf(TTreeNode* node)

@@ -56,6 +56,7 @@ void TFormMain::SetUpRecovery()
 
 void TFormMain::NoteDocumentChanged()
 {
+    FindDocumentChanged();
     if (RecoverySnapshot) {
         // The copy under way holds the document as it was when it began.
         RecoveryChangedSince = true;

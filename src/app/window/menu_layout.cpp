@@ -240,6 +240,9 @@ std::vector<TMenuEntry> SearchMenu()
             .Disabled(),
         TItem("EnterSearchWindow1", "&Enter Search Text")
             .Click(&TFormMain::EnterSearchWindow1Click),
+        TItem("MenuFindInNotebook", "Find in &notebook...")
+            .Key("Ctrl+Shift+G")
+            .Click(&TFormMain::MenuFindInNotebookClick),
         Separator(),
         TItem("", "Search &Mode").Sub(SearchModeItems()),
         TItem("MenuCaseSensitive", "&Case sensitive")
