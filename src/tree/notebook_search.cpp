@@ -1,4 +1,5 @@
 #include "tree/notebook_search.h"
+#include "tree/tree_undo.h"
 
 #include "tree/tree.h"
 #include "util/errors.h"
@@ -558,13 +559,15 @@ TReplaceResult ReplaceMatches(TTree& tree, TFindMatcher& matcher, const TFindSco
         tree.ConvertToUtf8();
         result.ConvertedToUtf8 = true;
     }
+    // Every replacement of one call is one step of the tree's undo.
+    TUndoStep step(tree.History(), only ? "Replace" : "Replace all");
     inScope([&](TTreeNode* node) {
         std::int64_t inNode = 0;
         std::int64_t count = 0;
         if (pattern.SearchesTitles() && onlyHere(node, TFindField::Title)) {
             if (auto title
                 = ReplacedText(matcher, node->Text(), tree.Encoding, replacement, only, count)) {
-                tree.Items().SetText(node, *title);
+                tree.RenameNode(node, *title);
                 inNode += count;
             }
         }
@@ -572,7 +575,7 @@ TReplaceResult ReplaceMatches(TTree& tree, TFindMatcher& matcher, const TFindSco
             if (auto article = ReplacedText(
                     matcher, tree.GetArticleText(node), tree.Encoding, replacement, only, count)) {
                 // Stored as the editor's text is: every line ended by CR LF.
-                tree.StoreArticle(node, SplitTextLines(*article, false));
+                tree.ChangeArticleText(node, JoinLines(SplitTextLines(*article, false)));
                 inNode += count;
             }
         }

@@ -2,6 +2,7 @@
 // the encoding of what the steps hold.
 #include "test_support.h"
 
+#include "tree/notebook_search.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>
@@ -138,11 +139,16 @@ TEST(TreeUndo, EveryKindOfStepComesBackToTheBytesBeforeIt)
             } },
         { "titles and articles replaced as one step", "Replace all", "notes",
             [](TUndoDoc& d) {
-                TUndoStep step(d.Tree.History(), "Replace all");
-                d.Tree.ChangeArticleText(d["a"], "B text\r\n");
-                d.Tree.ChangeArticleText(d["c"], "");
-                d.Tree.ChangeArticleText(d["b"], "new\r\n");
-                d.Tree.RenameNode(d["a2"], "b2");
+                const TFindPattern pattern("a", {});
+                TFindMatcher matcher(pattern);
+                EXPECT_EQ(ReplaceMatches(d.Tree, matcher, {}, "e").Nodes, 4);
+            } },
+        { "one match replaced", "Replace", "notes",
+            [](TUndoDoc& d) {
+                const TFindPattern pattern("leaf", {});
+                TFindMatcher matcher(pattern);
+                const TNodeMatch match { d["a2"], TFindField::Article, 0, 4, 1 };
+                EXPECT_EQ(ReplaceMatches(d.Tree, matcher, {}, "stem", &match).Matches, 1);
             } },
     };
     for (const auto& c : cases) {
