@@ -203,6 +203,63 @@ private:
 
 } // namespace
 
+TFileIdentity StatusIdentity(const struct stat& status)
+{
+    TFileIdentity identity;
+    if (!S_ISREG(status.st_mode))
+        return identity;
+    identity.Device = static_cast<std::uint64_t>(status.st_dev);
+    identity.Inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.Size = static_cast<std::int64_t>(status.st_size);
+    identity.ModifiedNs
+        = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return identity;
+}
+
+std::optional<TFileIdentity> IdentityOnDisk(
+    const std::string& path, std::span<const TFileIdentity> known, const TFileCalls& calls)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        ThrowIoError(errno);
+    }
+    TFileIdentity identity = StatusIdentity(status);
+    if (!identity.Known())
+        return identity;
+    for (const TFileIdentity& one : known) {
+        if (one.Known() && one.SameStatus(identity))
+            return one;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        ThrowIoError(errno);
+    }
+    // The state the bytes are read in: a change while they are read shows at the next look.
+    int error = fstat(fd, &status) != 0 ? errno : 0;
+    identity = StatusIdentity(status);
+    TContentHash hash;
+    std::string buffer(std::size_t(256) << 10, '\0');
+    while (error == 0) {
+        const ssize_t got = calls.Read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        hash.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    ::close(fd);
+    if (error != 0)
+        ThrowIoError(error);
+    identity.Hash = hash.Value();
+    return identity;
+}
+
 bool IsDirectoryWritable(const std::string& dir)
 {
     return access(dir.c_str(), W_OK | X_OK) == 0;
@@ -451,10 +508,11 @@ void TSafeFileWriter::Put(std::string_view bytes)
     // any error.
 #ifdef SYNC_FILE_RANGE_WRITE
     if (Mode != TMode::Device && done > 0)
-        ::sync_file_range(
-            Fd, static_cast<off64_t>(Written), static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(Fd, static_cast<off64_t>(WrittenSize), static_cast<off64_t>(done),
+            SYNC_FILE_RANGE_WRITE);
 #endif
-    Written += done;
+    WrittenSize += done;
+    Hash.Feed(bytes);
 }
 
 void TSafeFileWriter::Commit()
@@ -467,13 +525,17 @@ void TSafeFileWriter::Commit()
         Committed = true;
         return;
     }
-    if (fsync(fd) != 0) {
+    // The file's state from the last write on: the rename keeps it.
+    struct stat status;
+    if (fsync(fd) != 0 || fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
         ThrowIoError(error);
     }
     if (::close(fd) != 0)
         ThrowIoError(errno);
+    Written = StatusIdentity(status);
+    Written.Hash = Hash.Value();
     // The system drops a replaced file's cached pages when its last name or descriptor goes,
     // which takes long for a large file: held open across the rename, it goes on a thread of
     // its own after the save.

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "tree/byte_sink.h"
+#include "util/content_hash.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -27,6 +31,40 @@ struct TFileCalls
     std::function<int(const char* from, const char* to)> Rename = ::rename;
     std::function<bool(const std::string& dir)> DirectoryWritable = IsDirectoryWritable;
 };
+
+// One state of a file: where it lies, its size and modification time, and the hash of its bytes
+// (TContentHash), taken while they were read or written. Unknown (Size < 0) for what is no
+// regular file.
+struct TFileIdentity
+{
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = -1;
+    std::int64_t ModifiedNs = 0;
+    std::uint64_t Hash = 0;
+
+    bool Known() const { return Size >= 0; }
+    // The same file in the same state as far as its status tells, without reading it.
+    bool SameStatus(const TFileIdentity& other) const
+    {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size
+            && ModifiedNs == other.ModifiedNs;
+    }
+    // The same bytes, wherever they lie.
+    bool SameBytes(const TFileIdentity& other) const
+    {
+        return Known() && Size == other.Size && Hash == other.Hash;
+    }
+};
+
+// The status part of a regular file's identity; unknown for anything else.
+TFileIdentity StatusIdentity(const struct stat& status);
+
+// The identity of the file at path as it is now; none when nothing is there. Where its status is
+// that of one of known, the hash is taken from it; otherwise the file is read for its hash. Throws
+// the I/O error that kept it from being looked at or read.
+std::optional<TFileIdentity> IdentityOnDisk(
+    const std::string& path, std::span<const TFileIdentity> known, const TFileCalls& calls);
 
 // A whole file's bytes, read into memory of its own (a file mapped instead would kill the
 // process when another program shortened it). A regular file that ends short of the size it had
@@ -57,6 +95,8 @@ public:
 
     void Write(std::string_view bytes) override;
     void Commit();
+    // The file written, once committed; unknown for a device or a pipe.
+    const TFileIdentity& Identity() const { return Written; }
 
 private:
     enum class TMode { Replace, InPlace, Device };
@@ -80,7 +120,9 @@ private:
     int Fd = -1;
     bool Committed = false;
     std::string Pending;
-    std::size_t Written = 0; // bytes of the new content written so far
+    std::size_t WrittenSize = 0; // bytes of the new content written so far
+    TContentHash Hash; // of the new content
+    TFileIdentity Written;
 };
 
 } // namespace vornell

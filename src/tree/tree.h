@@ -164,8 +164,10 @@ public:
     // file's encoding. The new top node is titled after the file (TitleFromFileName in the
     // document's encoding). SaveToFile writes node's subtree; written from the root, the later
     // top-level nodes follow it, so that a save keeps the whole document.
-    void LoadFromFile(const std::string& fileName, TTreeNode* attach);
-    void SaveToFile(const std::string& fileName, TTreeNode* node) const;
+    // Each answers the identity of the file as it read or wrote it (unknown for a blank name, and
+    // for no node to save).
+    TFileIdentity LoadFromFile(const std::string& fileName, TTreeNode* attach);
+    TFileIdentity SaveToFile(const std::string& fileName, TTreeNode* node) const;
     // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
     // replaces its node's stored article.
     void WriteTreeFile(

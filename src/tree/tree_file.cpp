@@ -106,10 +106,10 @@ void TTree::SetRecordArticle(TTreeNode* node, const TTreeNodeRecord& record)
         Nodes.SetData(node, TNodeStorage(record.InPlace));
 }
 
-void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
+TFileIdentity TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
 {
     if (IsBlank(fileName))
-        return;
+        return {};
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
     const std::int64_t baseLevel = top->Level();
     TTreeReader reader(fileName, FileCalls);
@@ -151,6 +151,7 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     takeEncoding(reader.Finish());
     ViewState.Expand(top, false);
     ViewState.Select(top);
+    return reader.Identity();
 }
 
 namespace {
@@ -315,13 +316,14 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     return n;
 }
 
-void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
+TFileIdentity TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
 {
     if (IsBlank(fileName) || !node)
-        return;
+        return {};
     TSafeFileWriter writer(fileName, FileCalls);
     WriteTreeFile(writer, node);
     writer.Commit();
+    return writer.Identity();
 }
 
 } // namespace vornell

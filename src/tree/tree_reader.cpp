@@ -48,6 +48,7 @@ TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0)
         Expected = static_cast<std::size_t>(st.st_size);
+    Opened = StatusIdentity(st);
 }
 
 TTreeReader::~TTreeReader()
@@ -142,6 +143,7 @@ std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
         }
         Total += static_cast<std::size_t>(got);
         Utf8.Feed(std::string_view(into, static_cast<std::size_t>(got)));
+        Hash.Feed(std::string_view(into, static_cast<std::size_t>(got)));
         return static_cast<std::size_t>(got);
     }
 }
@@ -381,6 +383,13 @@ TTextEncoding TTreeReader::Finish()
     if (Block)
         Block->Shrink(Kept);
     return Utf8.Encoding();
+}
+
+TFileIdentity TTreeReader::Identity() const
+{
+    TFileIdentity identity = Opened;
+    identity.Hash = Hash.Value();
+    return identity;
 }
 
 } // namespace vornell
