@@ -168,6 +168,7 @@ void TFormMain::ConnectActions()
 
     ConnectTreeActions();
     SetUpRecovery();
+    SetUpDiskWatch();
 }
 
 void TFormMain::FormCreate()
@@ -364,8 +365,11 @@ void TFormMain::OpenTreeFile(const QString& path)
     // The document belongs to the file only once all of it has been read. What a failed read
     // leaves stays to be seen or saved under another name; Save must not replace the file by it.
     CurrentFileName.clear();
-    const bool recovered = LoadTreeOrRecoveryCopy(path);
+    TakeDiskIdentity({});
+    vornell::TFileIdentity identity;
+    const bool recovered = LoadTreeOrRecoveryCopy(path, identity);
     CurrentFileName = path;
+    TakeDiskIdentity(identity);
     TabsArticles->setTabText(0, QString());
     // The reader's selection has shown the selected node's article already; a long article shown
     // again would be laid out once more.
@@ -421,6 +425,10 @@ bool TFormMain::RunCommand(const std::function<void()>& command)
 {
     ++CommandDepth;
     const bool ran = RunGuarded(Dialogs, command);
+    if (CommandDepth == 1 && DiskCheckDeferred) {
+        DiskCheckDeferred = false;
+        TimerDiskCheck->start(0);
+    }
     if (--CommandDepth == 0 && CloseDeferred) {
         CloseDeferred = false;
         // From the event loop, once the code that ran this command is done as well.
@@ -484,6 +492,7 @@ bool TFormMain::FormCloseQuery()
     // The steps below release what menus, shortcuts and the panes would reach; the events of the
     // status pumps must not find them.
     HandlersDetached = true;
+    WatchDiskFile();
     menuBar()->setEnabled(false);
     centralWidget()->setEnabled(false);
     ShowStatus(QStringLiteral("Clearing article"), QString());

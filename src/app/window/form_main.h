@@ -5,6 +5,7 @@
 #include "app/text/document_codec.h"
 #include "app/window/error_guard.h"
 #include "app/window/menu_layout.h"
+#include "tree/file_io.h"
 #include "tree/tree_nodes.h"
 #include "tree/tree_search.h"
 #include "util/bytes.h"
@@ -34,6 +35,7 @@ class QActionGroup;
 class QComboBox;
 class QDragMoveEvent;
 class QDropEvent;
+class QFileSystemWatcher;
 class QKeyEvent;
 class QMouseEvent;
 class QLabel;
@@ -240,6 +242,8 @@ signals:
     void StatusTextChanged(const QString& text);
     // LoadStartupFile has finished, with or without a file.
     void StartupFinished();
+    // The window has looked at its file on disk for changes by other programs.
+    void DiskFileChecked();
     // The close went ahead and everything was released; the program's run ends.
     void Closed();
 
@@ -333,6 +337,8 @@ private:
     bool QuerySaveChanges(const QString& question);
     void MenuReopenClick(QAction* entry);
     bool SaveFileAs();
+    // Save: false when nothing was written (a Save as cancelled, a changed file kept).
+    bool SaveDocument();
     void SetReadOnlyMode(bool readOnly);
     // Read-only: none of the file's write permission bits is set (also for root), or this user
     // may not write it. A file that does not exist is an error.
@@ -340,6 +346,42 @@ private:
     // The end of the desktop session: the close's question (asked when mayAsk) and the
     // settings, without closing; false cancels the logout.
     bool QueryEndSession(bool mayAsk);
+
+    // The file on disk: changes by other programs (form_main_disk.cpp)
+    //
+    // The notebook's file and its folder are watched, and the file is looked at again when the
+    // window is activated and before every save. A change of its bytes by another program is
+    // asked about once, never inside another command or dialog; the program's own writes are
+    // known by the identity they leave.
+    enum class TDiskChange { None, Changed, Removed };
+    // CurrentFileName as it was read or written last; unknown while the document has no file on
+    // disk to compare with.
+    vornell::TFileIdentity DiskIdentity;
+    // The change the user was told about last, with the file's state then: told once, not again.
+    TDiskChange DiskChangeTold = TDiskChange::None;
+    vornell::TFileIdentity DiskStateTold;
+    QFileSystemWatcher* DiskWatch = nullptr;
+    // Gathers the watch's signals into one look.
+    QTimer* TimerDiskCheck = nullptr;
+    int DiskCheckDelayMs = 200;
+    // A look fell inside a command or a dialog: it is made once that has ended.
+    bool DiskCheckDeferred = false;
+    void SetUpDiskWatch();
+    // The document now belongs to the file in this state; unknown: to none.
+    void TakeDiskIdentity(const vornell::TFileIdentity& identity);
+    void WatchDiskFile();
+    void ScheduleDiskCheck();
+    void TimerDiskCheckTimer();
+    void CheckFileOnDisk();
+    // Before a save over CurrentFileName: false when another program changed it and the user
+    // keeps their change.
+    bool ConfirmSaveOverDisk();
+    // Reads the file again, keeping the selected node by its path where it still exists.
+    void ReloadFromDisk();
+    // The file at path is the document's own file on disk.
+    bool IsDiskFile(const QString& path) const;
+    // Backup to and the subtree's export: node's subtree to path.
+    void SaveOwnCopy(const QString& path, vornell::TTreeNode* node);
 
     // Crash recovery (form_main_recovery.cpp)
     //
@@ -369,7 +411,8 @@ private:
     void FinishRecovery();
     // In place of reading the file: offers a copy that a Vornell left behind for path and loads
     // it when the user wants it. True when the copy was loaded.
-    bool LoadTreeOrRecoveryCopy(const QString& path);
+    // identity: the file's, where it was read.
+    bool LoadTreeOrRecoveryCopy(const QString& path, vornell::TFileIdentity& identity);
     // At a start-up without a file: offers the copy of an unsaved new notebook.
     void OfferUnnamedRecovery();
     bool OfferRecoveryCopy(const std::string& absolutePath, vornell::TRecoveryCopy& copy);

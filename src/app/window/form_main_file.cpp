@@ -26,10 +26,9 @@ bool TFormMain::QuerySaveChanges(const QString& question)
         return true;
     if (MenuSaveOnExit->isChecked()) {
         if (!CurrentFileName.isEmpty()) {
-            // A failed save is not caught here: the caller's command does not go on.
-            if (TreeModified && !ReadOnlyMode)
-                MenuSaveClick();
-            return true;
+            // A failed save is not caught here: the caller's command does not go on; nor does it
+            // when the user kept a file another program changed.
+            return !TreeModified || ReadOnlyMode || SaveDocument();
         }
         switch (Dialogs.Confirm(question, TDialogButtons::YesNoCancel, TDialogIcon::Question)) {
         case TDialogAnswer::Yes:
@@ -47,8 +46,7 @@ bool TFormMain::QuerySaveChanges(const QString& question)
         try {
             if (CurrentFileName.isEmpty())
                 return SaveFileAs();
-            MenuSaveClick();
-            return true;
+            return SaveDocument();
         } catch (const std::exception& error) {
             Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + CurrentFileName
                 + QStringLiteral("\r\r") + ErrorText(error));
@@ -73,6 +71,7 @@ void TFormMain::MenuCloseClick()
         RecentFiles->Add(CurrentFileName);
         RebuildReopenMenu();
         CurrentFileName.clear();
+        TakeDiskIdentity({});
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
@@ -145,19 +144,27 @@ void TFormMain::ReplaceDocument(const QString& path)
 
 void TFormMain::MenuSaveClick()
 {
+    SaveDocument();
+}
+
+bool TFormMain::SaveDocument()
+{
+    bool saved = false;
     if (CurrentFileName.isEmpty()) {
-        SaveFileAs();
+        saved = SaveFileAs();
     } else if (Nodes.Count() == 0) {
         Dialogs.Beep();
         Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
-    } else {
+    } else if (ConfirmSaveOverDisk()) {
         TBusyScope busy(*this, QStringLiteral("Saving file"));
         StorePendingArticle();
-        Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
+        TakeDiskIdentity(Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode()));
         TreeModified = false;
         DiscardRecoveryCopy();
+        saved = true;
     }
     ShowModifiedState();
+    return saved;
 }
 
 bool TFormMain::SaveFileAs()
@@ -199,7 +206,8 @@ bool TFormMain::SaveFileAs()
                 Nodes.SetText(root, EncodeTitle(baseName));
                 ViewState().Expand(root, false);
             }
-            Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
+            TakeDiskIdentity(
+                Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode()));
             setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName);
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
@@ -240,7 +248,16 @@ void TFormMain::MenuBackupToClick()
     if (!chosen)
         return;
     BackupDir = FileDirectory(*chosen);
-    Tree->SaveToFile(FileSystemName(*chosen), Nodes.GetFirstNode());
+    SaveOwnCopy(*chosen, Nodes.GetFirstNode());
+}
+
+void TFormMain::SaveOwnCopy(const QString& path, vornell::TTreeNode* node)
+{
+    // Written over the notebook's own file, it is no change by another program.
+    const bool ownFile = IsDiskFile(path);
+    const vornell::TFileIdentity written = Tree->SaveToFile(FileSystemName(path), node);
+    if (ownFile)
+        TakeDiskIdentity(written);
 }
 
 void TFormMain::MenuFileImportTreeClick()
@@ -272,7 +289,7 @@ void TFormMain::MenuFileExportSubtreeAsVornellFileClick()
         if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
             LastExportTreeDir = FileDirectory(*chosen);
             TWaitCursor wait;
-            Tree->SaveToFile(FileSystemName(*chosen), selected);
+            SaveOwnCopy(*chosen, selected);
         }
     }
     ShowModifiedState();

@@ -63,7 +63,11 @@ public:
     using TFormMain::CurrentPrinter;
     using TFormMain::DeleteSelectedNode;
     using TFormMain::DesignSize;
+    using TFormMain::DiskCheckDeferred;
+    using TFormMain::DiskIdentity;
+    using TFormMain::DiskWatch;
     using TFormMain::Dock971;
+    using TFormMain::FormActivate;
     using TFormMain::Item;
     using TFormMain::LastExportTextDir;
     using TFormMain::LastExportTreeDir;
@@ -115,6 +119,7 @@ public:
     using TFormMain::StatusPanel;
     using TFormMain::StatusText;
     using TFormMain::TabsArticles;
+    using TFormMain::TimerDiskCheck;
     using TFormMain::TimerRecovery;
     using TFormMain::TimerRecoveryTimer;
     using TFormMain::TimerStartup;

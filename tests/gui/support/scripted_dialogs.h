@@ -31,6 +31,9 @@ public:
     // The buttons and icon of each confirmation, in order.
     QList<std::pair<TDialogButtons, TDialogIcon>> Confirmations;
     QStringList Unscripted;
+    // Runs while each box or dialog is open, once it is recorded in Seen: what a test does there
+    // happens while the user looks at it.
+    std::function<void(const QString& seen)> WhileOpen;
     // What each font and colour dialog started with, in order.
     QList<QFont> OfferedFonts;
     QList<QColor> OfferedColors;
