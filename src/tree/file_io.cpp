@@ -260,6 +260,36 @@ std::optional<TFileIdentity> IdentityOnDisk(
     return identity;
 }
 
+std::string StateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return std::string(state) + "/vornell";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0])
+        return {};
+    return std::string(home) + "/.local/state/vornell";
+}
+
+void EnsurePrivateFolder(const std::string& dir)
+{
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string step = dir.substr(0, slash);
+        if (::mkdir(step.c_str(), 0700) != 0 && errno != EEXIST)
+            ThrowIoError(errno);
+        if (slash == std::string::npos)
+            break;
+    }
+    // It holds the user's notes: it must be the user's own and no one else's.
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0)
+        ThrowIoError(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        ThrowIoError(EACCES);
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        ThrowIoError(errno);
+}
+
 bool IsDirectoryWritable(const std::string& dir)
 {
     return access(dir.c_str(), W_OK | X_OK) == 0;
@@ -314,11 +344,13 @@ bool IsWriteProtected(const std::string& path)
     return stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-TSafeFileWriter::TSafeFileWriter(const std::string& path, const TFileCalls& calls)
+TSafeFileWriter::TSafeFileWriter(
+    const std::string& path, const TFileCalls& calls, TKeepReplaced* keep)
     : Calls(calls)
     , Target(FollowLinks(path))
+    , Keep(keep)
 {
-    struct stat st;
+    struct stat& st = Replaced;
     TargetExists = stat(Target.c_str(), &st) == 0;
     if (TargetExists && S_ISDIR(st.st_mode))
         ThrowIoError(EISDIR);
@@ -329,6 +361,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path, const TFileCalls& call
 
     if (TargetExists && !S_ISREG(st.st_mode)) {
         Mode = TMode::Device;
+        Keep = nullptr;
         Fd = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (Fd < 0)
             ThrowIoError(errno);
@@ -464,6 +497,60 @@ void TSafeFileWriter::Restore() noexcept
         ::unlink(BackupPath.c_str());
 }
 
+bool TSafeFileWriter::KeepReplaced(const std::string& from) noexcept
+{
+    std::string copyPath;
+    try {
+        const std::string stem = Keep->Folder + "/" + Keep->Stem(Replaced);
+        // Links source under the first free name; answers 0 or why it could not.
+        const auto linkFree = [&](const std::string& source, const auto& link) {
+            for (int n = 0; n < 1000; ++n) {
+                std::string name = stem + (n > 0 ? "-" + std::to_string(n) : "") + Keep->Suffix;
+                if (link(source.c_str(), name.c_str()) == 0) {
+                    Keep->KeptPath = std::move(name);
+                    return 0;
+                }
+                if (errno != EEXIST)
+                    return errno;
+            }
+            return EEXIST;
+        };
+        if (linkFree(from, Calls.Link) == 0)
+            return true;
+        // Another file system, or no link allowed: a copy, with the time the bytes were written.
+        int copy = CreateUnique(Keep->Folder, "version", "vornell", true, copyPath);
+        if (copy < 0)
+            ThrowIoError(errno);
+        int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        try {
+            if (source < 0)
+                ThrowIoError(errno);
+            CopyContent(source, copy);
+            const timespec times[] = { Replaced.st_atim, Replaced.st_mtim };
+            if (futimens(copy, times) != 0 || fsync(copy) != 0)
+                ThrowIoError(errno);
+        } catch (...) {
+            CloseQuietly(source);
+            CloseQuietly(copy);
+            throw;
+        }
+        CloseQuietly(source);
+        if (::close(copy) != 0)
+            ThrowIoError(errno);
+        if (const int error = linkFree(copyPath, ::link); error != 0)
+            ThrowIoError(error);
+        ::unlink(copyPath.c_str());
+        return true;
+    } catch (const std::exception& error) {
+        if (!copyPath.empty())
+            ::unlink(copyPath.c_str());
+        Keep->Error = error.what();
+    } catch (...) {
+        Keep->Error = IoErrorText(ENOMEM);
+    }
+    return false;
+}
+
 void TSafeFileWriter::Write(std::string_view bytes)
 {
     if (Pending.size() + bytes.size() < kFlushSize) {
@@ -540,8 +627,17 @@ void TSafeFileWriter::Commit()
     // which takes long for a large file: held open across the rename, it goes on a thread of
     // its own after the save.
     TReplacedFile replaced(Mode == TMode::Replace && TargetExists ? Target : std::string());
+    // Linked before the rename, the replaced file lives on as the version; its own link stays
+    // out of the decision between a rename and a write in place, taken before.
+    const bool kept = Mode == TMode::Replace && Keep && TargetExists && KeepReplaced(Target);
     if (Mode == TMode::Replace && Calls.Rename(TempPath.c_str(), Target.c_str()) != 0) {
         const int error = errno;
+        // The old file stays; a version of it is none. Written in place below, a link would see
+        // the new bytes.
+        if (kept) {
+            ::unlink(Keep->KeptPath.c_str());
+            Keep->KeptPath.clear();
+        }
         // A file mounted on its own, or across file systems, cannot be renamed over.
         if (!TargetExists || (error != EBUSY && error != EXDEV))
             ThrowIoError(error);
@@ -561,6 +657,9 @@ void TSafeFileWriter::Commit()
     }
     Committed = true;
     if (Mode == TMode::InPlace) {
+        // The copy of the old content is the version: the file itself now holds the new bytes.
+        if (Keep && TargetExists)
+            KeepReplaced(BackupPath);
         ::unlink(BackupPath.c_str());
         BackupPath.clear();
         return;

@@ -18,6 +18,15 @@
 
 namespace vornell {
 
+// $XDG_STATE_HOME/vornell, or ~/.local/state/vornell when XDG_STATE_HOME is unset or not
+// absolute: where the program keeps what it writes for itself. Empty when neither it nor HOME is
+// known.
+std::string StateFolder();
+
+// Creates the folder (and its missing parents) readable by the user alone. Throws when it cannot
+// be made, or when what is there is no folder of this user's own.
+void EnsurePrivateFolder(const std::string& dir);
+
 // Whether files can be created in and removed from the directory.
 bool IsDirectoryWritable(const std::string& dir);
 
@@ -29,6 +38,8 @@ struct TFileCalls
     // Writes of the new content of a file being saved.
     std::function<ssize_t(int fd, const void* buffer, std::size_t count)> Write = ::write;
     std::function<int(const char* from, const char* to)> Rename = ::rename;
+    // The link that keeps a replaced file as an earlier version.
+    std::function<int(const char* from, const char* to)> Link = ::link;
     std::function<bool(const std::string& dir)> DirectoryWritable = IsDirectoryWritable;
 };
 
@@ -75,6 +86,21 @@ std::string ReadFileBytes(const std::string& path, const TFileCalls& calls);
 // read-only for every user, root included.
 bool IsWriteProtected(const std::string& path);
 
+// Where a save keeps the file it replaces, and how that went. The kept file is named Stem (given
+// the replaced file's status) + Suffix, or Stem + "-N" + Suffix where that name is taken. On the
+// same file system it is the replaced file itself, linked into Folder before the new content is
+// renamed over it; where no link can be made, or the save writes in place, it is a copy. Keeping
+// it never fails the save: what kept it from being kept is in Error.
+struct TKeepReplaced
+{
+    std::string Folder;
+    std::function<std::string(const struct stat& replaced)> Stem;
+    std::string Suffix;
+    // Filled by the save.
+    std::string KeptPath;
+    std::string Error;
+};
+
 // Writes a file so that a failure never damages what was there, and keeps the file's identity
 // (owner, group, mode, extended attributes and so ACLs, hard links). A symbolic link is followed
 // to the file it names. A regular file, or a name that does not exist yet, is written to a
@@ -87,7 +113,10 @@ bool IsWriteProtected(const std::string& path);
 class TSafeFileWriter : public TByteSink
 {
 public:
-    TSafeFileWriter(const std::string& path, const TFileCalls& calls);
+    // keep, when given, keeps the file the save replaces (nothing when there was none, or for a
+    // device); it must outlive the writer.
+    TSafeFileWriter(
+        const std::string& path, const TFileCalls& calls, TKeepReplaced* keep = nullptr);
     // Without a Commit: discards the temporary file, or restores the old content.
     ~TSafeFileWriter();
     TSafeFileWriter(const TSafeFileWriter&) = delete;
@@ -108,6 +137,8 @@ private:
     bool TakeIdentity(const struct stat& target);
     void StartInPlace();
     void Restore() noexcept;
+    // Links the file at from into keep's folder, or copies it there; false where it did neither.
+    bool KeepReplaced(const std::string& from) noexcept;
 
     const TFileCalls& Calls;
     std::string Target;
@@ -123,6 +154,8 @@ private:
     std::size_t WrittenSize = 0; // bytes of the new content written so far
     TContentHash Hash; // of the new content
     TFileIdentity Written;
+    TKeepReplaced* Keep = nullptr;
+    struct stat Replaced = {}; // the target before the save
 };
 
 } // namespace vornell

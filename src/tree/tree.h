@@ -165,9 +165,12 @@ public:
     // document's encoding). SaveToFile writes node's subtree; written from the root, the later
     // top-level nodes follow it, so that a save keeps the whole document.
     // Each answers the identity of the file as it read or wrote it (unknown for a blank name, and
-    // for no node to save).
+    // for no node to save). keep, when given, keeps the file SaveToFile replaces.
     TFileIdentity LoadFromFile(const std::string& fileName, TTreeNode* attach);
-    TFileIdentity SaveToFile(const std::string& fileName, TTreeNode* node) const;
+    TFileIdentity SaveToFile(
+        const std::string& fileName, TTreeNode* node, TKeepReplaced* keep = nullptr) const;
+    // The number of nodes LoadFromFile would add for the file. Throws as LoadFromFile does.
+    std::size_t CountFileNodes(const std::string& fileName) const;
     // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
     // replaces its node's stored article.
     void WriteTreeFile(

@@ -154,6 +154,22 @@ TFileIdentity TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach
     return reader.Identity();
 }
 
+std::size_t TTree::CountFileNodes(const std::string& fileName) const
+{
+    // The records as LoadFromFile reads them, without nodes made of them.
+    TTreeReader reader(fileName, FileCalls);
+    TTreeNodeRecord record;
+    ScanToRecord(reader);
+    ReadNodeRecord(reader, record);
+    std::size_t count = 1;
+    while (!reader.Eof() && ScanToRecord(reader)) {
+        ReadNodeRecord(reader, record);
+        ++count;
+    }
+    reader.Finish();
+    return count;
+}
+
 namespace {
 
 // Whether the writer puts out the article's bytes as they stand, followed by one empty line:
@@ -316,11 +332,12 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     return n;
 }
 
-TFileIdentity TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
+TFileIdentity TTree::SaveToFile(
+    const std::string& fileName, TTreeNode* node, TKeepReplaced* keep) const
 {
     if (IsBlank(fileName) || !node)
         return {};
-    TSafeFileWriter writer(fileName, FileCalls);
+    TSafeFileWriter writer(fileName, FileCalls, keep);
     WriteTreeFile(writer, node);
     writer.Commit();
     return writer.Identity();
