@@ -370,17 +370,23 @@ void TFormMain::OpenTreeFile(const QString& path)
     const bool recovered = LoadTreeOrRecoveryCopy(path, identity);
     CurrentFileName = path;
     TakeDiskIdentity(identity);
+    ShownVersion.clear();
+    // A recovered copy holds changes the file does not have.
+    TreeModified = recovered;
+    const QString baseName = FileBaseName(path);
+    setWindowTitle(QStringLiteral("QX-Vornell:  ") + path);
+    SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
+    ShowOpenedDocument();
+}
+
+void TFormMain::ShowOpenedDocument()
+{
     TabsArticles->setTabText(0, QString());
     // The reader's selection has shown the selected node's article already; a long article shown
     // again would be laid out once more.
     if (!ArticleNode || ArticleNode != Selected())
         Article->clear();
     ArticleModified = false;
-    // A recovered copy holds changes the file does not have.
-    TreeModified = recovered;
-    const QString baseName = FileBaseName(path);
-    setWindowTitle(QStringLiteral("QX-Vornell:  ") + path);
-    SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
     if (Nodes.Count() > 1) {
         IgnoreErrors([this] {
             VisualTree->setFocus();

@@ -110,6 +110,10 @@ public:
     void MenuFileExportSubtreeAsVornellFileClick();
     void MenuSaveOnExitClick();
 
+    // The file on disk: earlier versions (form_main_disk.cpp)
+    void MenuEarlierVersionsClick();
+    void MenuKeepVersionsClick();
+
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     void OnMenuEnter();
 
@@ -313,6 +317,8 @@ private:
     void TimerStartupTimer();
     void LoadStartupFile(const QStringList& parameters);
     void OpenTreeFile(const QString& path);
+    // The steps of opening after the tree is read: the first node selected and its article shown.
+    void ShowOpenedDocument();
     bool FormCloseQuery();
     void FormClose();
     // The window's outer size at a first run, its frame included, as "form_width" and
@@ -382,6 +388,24 @@ private:
     bool IsDiskFile(const QString& path) const;
     // Backup to and the subtree's export: node's subtree to path.
     void SaveOwnCopy(const QString& path, vornell::TTreeNode* node);
+
+    // Earlier versions (form_main_disk.cpp)
+    //
+    // Save and Save as keep the bytes they replace as a version while "Keep earlier &versions" is
+    // checked; File > "Earlier &versions..." opens one read-only or restores it.
+    //
+    // The document to path, keeping a version of what it replaces; versionError says why none
+    // was kept where one should have been.
+    vornell::TFileIdentity SaveNotebook(const QString& path, QString& versionError);
+    // After the save's status: why no version was kept, when one was not.
+    void NoteUnkeptVersion(const QString& versionError);
+    // The version's time while one is shown read-only; empty otherwise.
+    QString ShownVersion;
+    // Replaces the document by the version, its root named after the notebook. A version that
+    // cannot be read throws, with the document as it was.
+    void LoadVersion(const std::string& path);
+    void OpenVersion(const std::string& path, const QString& time);
+    void RestoreVersion(const std::string& path);
 
     // Crash recovery (form_main_recovery.cpp)
     //

@@ -1,13 +1,18 @@
-// The notebook's file on disk: changes made to it by other programs.
+// The notebook's file on disk: changes made to it by other programs, and its earlier versions.
 #include "app/window/form_main.h"
 
 #include "app/text/path_names.h"
 #include "app/treeview/qt_view_state.h"
+#include "app/treeview/visual_tree.h"
 #include "app/window/busy_scope.h"
 #include "tree/tree.h"
+#include "tree/versions.h"
+#include "util/file_names.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileSystemWatcher>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTimer>
@@ -169,4 +174,130 @@ bool TFormMain::IsDiskFile(const QString& path) const
     return !CurrentFileName.isEmpty() && ::stat(FileSystemName(path).c_str(), &given) == 0
         && ::stat(FileSystemName(CurrentFileName).c_str(), &own) == 0 && given.st_dev == own.st_dev
         && given.st_ino == own.st_ino;
+}
+
+vornell::TFileIdentity TFormMain::SaveNotebook(const QString& path, QString& versionError)
+{
+    const std::string file = FileSystemName(path);
+    if (!Item("MenuKeepVersions").isChecked())
+        return Tree->SaveToFile(file, Nodes.GetFirstNode());
+    const vornell::TVersionedSave saved = vornell::SaveKeepingVersion(
+        *Tree, file, Nodes.GetFirstNode(), vornell::VersionsDirectory(), vornell::NowNs());
+    versionError = QString::fromStdString(saved.VersionError);
+    return saved.Written;
+}
+
+void TFormMain::NoteUnkeptVersion(const QString& versionError)
+{
+    if (!versionError.isEmpty())
+        SetStatusText(QStringLiteral("Earlier version not kept: ") + versionError, QString());
+}
+
+void TFormMain::MenuKeepVersionsClick()
+{
+    QAction& item = Item("MenuKeepVersions");
+    item.setChecked(!item.isChecked());
+}
+
+void TFormMain::MenuEarlierVersionsClick()
+{
+    if (CurrentFileName.isEmpty()) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("There are no earlier versions of this notebook"));
+        return;
+    }
+    // Asked first: a save keeps a version and thins the others, the one to be chosen among them.
+    if (!QuerySaveChanges(QStringLiteral("Save the current file\rbefore opening a new one?")))
+        return;
+    std::vector<vornell::TVersion> versions;
+    {
+        TBusyScope busy(*this, QStringLiteral("Reading earlier versions"));
+        versions = vornell::ListVersions(
+            vornell::VersionFolder(vornell::VersionsDirectory(), FileSystemName(CurrentFileName)),
+            true);
+    }
+    if (versions.empty()) {
+        Dialogs.Beep();
+        Dialogs.ShowMessage(QStringLiteral("There are no earlier versions of ") + CurrentFileName);
+        return;
+    }
+    QList<TVersionRow> rows;
+    for (const vornell::TVersion& version : versions)
+        rows << TVersionRow { QString::fromStdString(vornell::FormatVersionTime(version.TimeNs)),
+            QLocale().formattedDataSize(version.Size),
+            version.Nodes < 0 ? QStringLiteral("?") : QString::number(version.Nodes) };
+    const std::optional<TVersionChoice> choice
+        = Dialogs.ChooseVersion(QStringLiteral("Earlier versions of ") + CurrentFileName, rows);
+    if (!choice || choice->Row < 0 || choice->Row >= rows.size())
+        return;
+    const std::string& path = versions[static_cast<std::size_t>(choice->Row)].Path;
+    if (choice->Action == TVersionAction::Open)
+        OpenVersion(path, rows[choice->Row].Time);
+    else
+        RestoreVersion(path);
+}
+
+void TFormMain::LoadVersion(const std::string& path)
+{
+    // Read once in full first: a version that cannot be read replaces nothing.
+    Tree->CountFileNodes(path);
+    TUpdatesHeld treeHeld(VisualTree);
+    TUpdatesHeld editorHeld(Article);
+    DiscardRecoveryCopy();
+    Article->clear();
+    ArticleNode = nullptr;
+    TabsArticles->setTabText(0, QString());
+    Tree->ClearTree();
+    try {
+        Tree->LoadFromFile(path, nullptr);
+    } catch (const std::exception&) {
+        // What was read is not the notebook: Save must not write it over the file.
+        CurrentFileName.clear();
+        TakeDiskIdentity({});
+        ShownVersion.clear();
+        setWindowTitle(ApplicationTitle());
+        throw;
+    }
+    if (vornell::TTreeNode* root = Nodes.GetFirstNode())
+        Nodes.SetText(
+            root, vornell::TitleFromFileName(FileSystemName(CurrentFileName), Tree->Encoding));
+}
+
+void TFormMain::OpenVersion(const std::string& path, const QString& time)
+{
+    {
+        TBusyScope busy(*this, QStringLiteral("Loading file"));
+        LoadVersion(path);
+    }
+    // A version is looked at, not changed: no watch, no save, no recovery copy.
+    TakeDiskIdentity({});
+    SetReadOnlyMode(true);
+    ShownVersion = time;
+    TreeModified = false;
+    setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName
+        + QStringLiteral(" (earlier version of ") + time + QStringLiteral(")"));
+    ShowOpenedDocument();
+}
+
+void TFormMain::RestoreVersion(const std::string& path)
+{
+    {
+        TBusyScope busy(*this, QStringLiteral("Loading file"));
+        LoadVersion(path);
+    }
+    ShownVersion.clear();
+    // The restored document replaces the file as it is now when it is saved, which keeps that
+    // as a version in turn.
+    const std::string notebook = FileSystemName(CurrentFileName);
+    std::optional<vornell::TFileIdentity> disk;
+    try {
+        disk = vornell::IdentityOnDisk(notebook, { &DiskIdentity, 1 }, Tree->FileCalls);
+    } catch (const std::exception&) {
+        disk.reset();
+    }
+    TakeDiskIdentity(disk.value_or(vornell::TFileIdentity()));
+    SetReadOnlyMode(disk && IsFileReadOnly(CurrentFileName));
+    TreeModified = true;
+    setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName);
+    ShowOpenedDocument();
 }

@@ -72,6 +72,7 @@ void TFormMain::MenuCloseClick()
         RebuildReopenMenu();
         CurrentFileName.clear();
         TakeDiskIdentity({});
+        ShownVersion.clear();
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
@@ -150,6 +151,7 @@ void TFormMain::MenuSaveClick()
 bool TFormMain::SaveDocument()
 {
     bool saved = false;
+    QString versionError;
     if (CurrentFileName.isEmpty()) {
         saved = SaveFileAs();
     } else if (Nodes.Count() == 0) {
@@ -158,18 +160,20 @@ bool TFormMain::SaveDocument()
     } else if (ConfirmSaveOverDisk()) {
         TBusyScope busy(*this, QStringLiteral("Saving file"));
         StorePendingArticle();
-        TakeDiskIdentity(Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode()));
+        TakeDiskIdentity(SaveNotebook(CurrentFileName, versionError));
         TreeModified = false;
         DiscardRecoveryCopy();
         saved = true;
     }
     ShowModifiedState();
+    NoteUnkeptVersion(versionError);
     return saved;
 }
 
 bool TFormMain::SaveFileAs()
 {
     bool result = false;
+    QString versionError;
     if (Nodes.Count() == 0) {
         Dialogs.Beep();
         Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
@@ -206,8 +210,7 @@ bool TFormMain::SaveFileAs()
                 Nodes.SetText(root, EncodeTitle(baseName));
                 ViewState().Expand(root, false);
             }
-            TakeDiskIdentity(
-                Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode()));
+            TakeDiskIdentity(SaveNotebook(CurrentFileName, versionError));
             setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName);
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
@@ -216,6 +219,7 @@ bool TFormMain::SaveFileAs()
         }
     }
     ShowModifiedState();
+    NoteUnkeptVersion(versionError);
     return result;
 }
 

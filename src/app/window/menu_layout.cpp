@@ -132,6 +132,9 @@ std::vector<TMenuEntry> FileMenu()
         TItem("MenuSaveAs", "Save &as").Click(&TFormMain::MenuSaveAsClick),
         TItem("", "&Close").Click(&TFormMain::MenuCloseClick),
         TItem("MenuBackupTo", "&Backup to").Click(&TFormMain::MenuBackupToClick),
+        TItem("MenuEarlierVersions", "Earlier &versions...")
+            .Key("Ctrl+Shift+V")
+            .Click(&TFormMain::MenuEarlierVersionsClick),
         TItem("MenuFileImport", "&Import")
             .Sub({
                 TItem("", "Into &Article")
@@ -288,6 +291,9 @@ std::vector<TMenuEntry> OptionsMenu()
                 TItem("MenuSaveOnExit", "&Save automatically on exit")
                     .Click(&TFormMain::MenuSaveOnExitClick)
                     .Check(false),
+                TItem("MenuKeepVersions", "Keep earlier &versions")
+                    .Click(&TFormMain::MenuKeepVersionsClick)
+                    .Check(true),
                 TItem("MenuMinimizetoTray", "Show icon in System &Tray")
                     .Click(&TFormMain::MenuMinimizetoTrayClick)
                     .Check(false),

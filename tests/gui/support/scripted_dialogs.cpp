@@ -93,6 +93,15 @@ bool TScriptedDialogs::PrinterSetup(QPrinter& printer)
     return confirmed;
 }
 
+std::optional<TVersionChoice> TScriptedDialogs::ChooseVersion(
+    const QString& title, const QList<TVersionRow>& rows)
+{
+    Seen << QStringLiteral("versions: ") + title;
+    VersionRows << rows;
+    return Next(
+        VersionChoices, Unscripted, Seen.constLast(), std::optional<TVersionChoice>(), WhileOpen);
+}
+
 void TScriptedDialogs::ShowModal(QDialog& dialog)
 {
     Seen << QStringLiteral("modal: ") + dialog.objectName();
