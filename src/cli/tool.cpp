@@ -3,7 +3,9 @@
 #include "tree/detached_view.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
+#include "tree/versions.h"
 #include "util/errors.h"
+#include "util/file_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +34,9 @@ constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
                                "  import-text IN OUT FILE... [--node PATH]\n"
                                "  stats IN [--node PATH]\n"
                                "  search IN TEXT [--mode N] [--case] [--node PATH]\n"
-                               "  recover\n";
+                               "  recover\n"
+                               "  versions FILE\n"
+                               "  restore FILE VERSION-PATH\n";
 
 struct TCommandLine
 {
@@ -63,6 +67,8 @@ const std::map<std::string, TCommandShape> kCommands = {
     { "stats", { 1, true } },
     { "search", { 2, true, false, true } },
     { "recover", { 0, false } },
+    { "versions", { 1, false } },
+    { "restore", { 2, false } },
 };
 
 // A search mode: one decimal digit 0 to 6.
@@ -200,8 +206,18 @@ public:
     }
 };
 
+// Writes the document over path as Save does, keeping the bytes it replaces as an earlier
+// version; a version that cannot be kept is said on err and fails nothing.
+void SaveDocument(TDocument& doc, const std::string& path, std::ostream& err)
+{
+    const TVersionedSave saved = SaveKeepingVersion(
+        doc.Tree, path, doc.Nodes.GetFirstNode(), VersionsDirectory(), NowNs());
+    if (!saved.VersionError.empty())
+        err << "earlier version of " << path << " not kept: " << saved.VersionError << '\n';
+}
+
 // export-text, export-html, import-csv, import-text and stats, on the opened document.
-void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out)
+void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out, std::ostream& err)
 {
     const auto& args = line.Args;
     TTreeNode* node = doc.NodeAt(line.NodePath);
@@ -210,11 +226,11 @@ void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out
             line.Command == "export-text" ? TExportKind::TextLayout : TExportKind::HtmlPage);
     } else if (line.Command == "import-csv") {
         doc.Tree.ImportCommaSeparated(args[1], node);
-        doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+        SaveDocument(doc, args[2], err);
     } else if (line.Command == "import-text") {
         for (std::size_t i = 2; i < args.size(); ++i)
             doc.Tree.ImportTextFileAsNode(args[i], node);
-        doc.Tree.SaveToFile(args[1], doc.Nodes.GetFirstNode());
+        SaveDocument(doc, args[1], err);
     } else if (line.Command == "stats") {
         std::int64_t nodes = 0;
         std::int64_t characters = 0;
@@ -274,21 +290,46 @@ void ListRecoveryCopies(std::ostream& out, std::ostream& err)
     WriteChecked(out, text);
 }
 
-void Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
+// One line per earlier version of the notebook at path, newest first: its time, size, node count
+// ("?" for one that cannot be read) and where it is.
+void ListEarlierVersions(const std::string& path, std::ostream& out)
+{
+    std::string text;
+    for (const TVersion& version : ListVersions(VersionFolder(VersionsDirectory(), path), true)) {
+        text += FormatVersionTime(version.TimeNs) + '\t' + std::to_string(version.Size) + '\t'
+            + (version.Nodes < 0 ? std::string("?") : std::to_string(version.Nodes)) + '\t'
+            + version.Path + '\n';
+    }
+    WriteChecked(out, text);
+}
+
+// Writes the earlier version back over path as Save writes the notebook it was; the file it
+// replaces is kept as a version in turn.
+void RestoreVersion(
+    const std::string& path, const std::string& version, TDocument& doc, std::ostream& err)
+{
+    if (!IsVersionOf(version, path, VersionsDirectory()))
+        throw EVornellError("Not an earlier version of " + path);
+    doc.Tree.LoadFromFile(version, nullptr);
+    doc.Nodes.SetText(doc.Nodes.GetFirstNode(), TitleFromFileName(path, doc.Tree.Encoding));
+    SaveDocument(doc, path, err);
+}
+
+void Run(const TCommandLine& line, TDocument& doc, std::ostream& out, std::ostream& err)
 {
     const auto& args = line.Args;
     doc.Tree.LoadFromFile(args[0], nullptr);
     if (line.Command == "tree") {
         PrintTree(doc.Tree, out);
     } else if (line.Command == "save") {
-        doc.Tree.SaveToFile(args[1], doc.Nodes.GetFirstNode());
+        SaveDocument(doc, args[1], err);
     } else if (line.Command == "import-tree") {
         doc.Tree.LoadFromFile(args[1], doc.NodeAt(line.NodePath));
-        doc.Tree.SaveToFile(args[2], doc.Nodes.GetFirstNode());
+        SaveDocument(doc, args[2], err);
     } else if (line.Command == "search") {
         PrintSearch(doc.Tree, line, doc.NodeAt(line.NodePath), out);
     } else {
-        RunImportExport(line, doc, out);
+        RunImportExport(line, doc, out, err);
     }
 }
 
@@ -345,8 +386,12 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     try {
         if (line->Command == "recover")
             ListRecoveryCopies(out, err);
+        else if (line->Command == "versions")
+            ListEarlierVersions(line->Args[0], out);
+        else if (line->Command == "restore")
+            RestoreVersion(line->Args[0], line->Args[1], doc, err);
         else
-            Run(*line, doc, out);
+            Run(*line, doc, out, err);
     } catch (const EVornellError& error) {
         failure = error.what();
         if (line->Command == "tree")

@@ -161,6 +161,16 @@ std::string VersionFolder(const std::string& dir, const std::string& notebookPat
     return dir + "/" + name + "-" + hash;
 }
 
+bool IsVersionOf(const std::string& path, const std::string& notebookPath, const std::string& dir)
+{
+    const std::string folder = RealPath(VersionFolder(dir, notebookPath));
+    const std::string real = RealPath(path);
+    struct stat st;
+    return !folder.empty() && !real.empty() && ExtractFileDir(real) == folder
+        && ParseVersionName(ExtractFileName(real)) && ::lstat(real.c_str(), &st) == 0
+        && S_ISREG(st.st_mode);
+}
+
 std::vector<TVersion> ListVersions(const std::string& folder, bool countNodes)
 {
     std::vector<std::pair<TVersionName, TVersion>> found;

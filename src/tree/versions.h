@@ -28,6 +28,9 @@ std::string NotebookKey(const std::string& path);
 // name can lead out of dir.
 std::string VersionFolder(const std::string& dir, const std::string& notebookPath);
 
+// Whether the file at path is one of the notebook's versions in dir.
+bool IsVersionOf(const std::string& path, const std::string& notebookPath, const std::string& dir);
+
 struct TVersion
 {
     std::string Path;
