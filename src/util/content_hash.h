@@ -26,11 +26,10 @@ public:
 private:
     static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kStripe = 64;
-    static constexpr std::size_t kStripesPerBlock = 16;
-    // Accumulates count stripes from bytes, the first being stripe first of its block.
-    static void Stripes(std::array<std::uint64_t, kLanes>& lanes, const unsigned char* bytes,
-        std::size_t first, std::size_t count);
-    static void Scramble(std::array<std::uint64_t, kLanes>& lanes);
+    // Accumulates count stripes from bytes, the first being stripe `stripe` of its block, and
+    // mixes the lanes at each block's end; answers the stripe of the block that comes next.
+    static std::size_t Stripes(std::array<std::uint64_t, kLanes>& lanes, const unsigned char* bytes,
+        std::size_t stripe, std::size_t count);
 
     std::array<std::uint64_t, kLanes> Lanes;
     std::array<unsigned char, kStripe> Partial {};
