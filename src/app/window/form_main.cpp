@@ -370,7 +370,6 @@ void TFormMain::OpenTreeFile(const QString& path)
     const bool recovered = LoadTreeOrRecoveryCopy(path, identity);
     CurrentFileName = path;
     TakeDiskIdentity(identity);
-    ShownVersion.clear();
     // A recovered copy holds changes the file does not have.
     TreeModified = recovered;
     const QString baseName = FileBaseName(path);

@@ -399,10 +399,8 @@ private:
     vornell::TFileIdentity SaveNotebook(const QString& path, QString& versionError);
     // After the save's status: why no version was kept, when one was not.
     void NoteUnkeptVersion(const QString& versionError);
-    // The version's time while one is shown read-only; empty otherwise.
-    QString ShownVersion;
     // Replaces the document by the version, its root named after the notebook. A version that
-    // cannot be read throws, with the document as it was.
+    // cannot be read throws before anything is replaced.
     void LoadVersion(const std::string& path);
     void OpenVersion(const std::string& path, const QString& time);
     void RestoreVersion(const std::string& path);

@@ -254,7 +254,6 @@ void TFormMain::LoadVersion(const std::string& path)
         // What was read is not the notebook: Save must not write it over the file.
         CurrentFileName.clear();
         TakeDiskIdentity({});
-        ShownVersion.clear();
         setWindowTitle(ApplicationTitle());
         throw;
     }
@@ -272,7 +271,6 @@ void TFormMain::OpenVersion(const std::string& path, const QString& time)
     // A version is looked at, not changed: no watch, no save, no recovery copy.
     TakeDiskIdentity({});
     SetReadOnlyMode(true);
-    ShownVersion = time;
     TreeModified = false;
     setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName
         + QStringLiteral(" (earlier version of ") + time + QStringLiteral(")"));
@@ -285,7 +283,6 @@ void TFormMain::RestoreVersion(const std::string& path)
         TBusyScope busy(*this, QStringLiteral("Loading file"));
         LoadVersion(path);
     }
-    ShownVersion.clear();
     // The restored document replaces the file as it is now when it is saved, which keeps that
     // as a version in turn.
     const std::string notebook = FileSystemName(CurrentFileName);

@@ -72,7 +72,6 @@ void TFormMain::MenuCloseClick()
         RebuildReopenMenu();
         CurrentFileName.clear();
         TakeDiskIdentity({});
-        ShownVersion.clear();
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
