@@ -260,6 +260,14 @@ std::optional<TFileIdentity> IdentityOnDisk(
     return identity;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string StateFolder()
 {
     const char* state = std::getenv("XDG_STATE_HOME");

@@ -77,6 +77,9 @@ TFileIdentity StatusIdentity(const struct stat& status);
 std::optional<TFileIdentity> IdentityOnDisk(
     const std::string& path, std::span<const TFileIdentity> known, const TFileCalls& calls);
 
+// Whether both paths name one file (the same device and inode).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // A whole file's bytes, read into memory of its own (a file mapped instead would kill the
 // process when another program shortened it). A regular file that ends short of the size it had
 // when it was opened is an I/O error. Throws the I/O error that prevented opening or reading.

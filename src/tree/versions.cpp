@@ -87,7 +87,8 @@ std::optional<TVersionName> ParseVersionName(std::string_view name)
         return std::nullopt;
     int repeat = 0;
     if (name.size() > 25) {
-        if (name[25] != '-' || name.size() > 30 || !digits(26, name.size() - 26, repeat))
+        if (name[25] != '-' || name.size() < 27 || name.size() > 30
+            || !digits(26, name.size() - 26, repeat))
             return std::nullopt;
     }
     std::tm utc = {};

@@ -379,6 +379,9 @@ private:
     void ScheduleDiskCheck();
     void TimerDiskCheckTimer();
     void CheckFileOnDisk();
+    // CurrentFileName as it is now: none when nothing is there. False when it cannot be looked
+    // at just now.
+    bool LookAtDiskFile(std::optional<vornell::TFileIdentity>& disk) const;
     // Before a save over CurrentFileName: false when another program changed it and the user
     // keeps their change.
     bool ConfirmSaveOverDisk();

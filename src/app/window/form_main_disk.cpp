@@ -17,8 +17,6 @@
 #include <QTabBar>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 void TFormMain::SetUpDiskWatch()
 {
     DiskWatch = new QFileSystemWatcher(this);
@@ -85,13 +83,9 @@ void TFormMain::CheckFileOnDisk()
     if (CurrentFileName.isEmpty() || !DiskIdentity.Known())
         return;
     std::optional<vornell::TFileIdentity> disk;
-    try {
-        const vornell::TFileIdentity known[] = { DiskIdentity, DiskStateTold };
-        disk = vornell::IdentityOnDisk(FileSystemName(CurrentFileName), known, Tree->FileCalls);
-    } catch (const std::exception&) {
-        // It cannot be looked at just now; the next look tells.
+    // It cannot be looked at just now; the next look tells.
+    if (!LookAtDiskFile(disk))
         return;
-    }
     WatchDiskFile();
     if (disk && disk->SameBytes(DiskIdentity)) {
         // Touched, or written anew with the same bytes: no change.
@@ -122,19 +116,25 @@ void TFormMain::CheckFileOnDisk()
         ReloadFromDisk();
 }
 
+bool TFormMain::LookAtDiskFile(std::optional<vornell::TFileIdentity>& disk) const
+{
+    try {
+        const vornell::TFileIdentity known[] = { DiskIdentity, DiskStateTold };
+        disk = vornell::IdentityOnDisk(FileSystemName(CurrentFileName), known, Tree->FileCalls);
+        return true;
+    } catch (const std::exception&) {
+        disk.reset();
+        return false;
+    }
+}
+
 bool TFormMain::ConfirmSaveOverDisk()
 {
     if (!DiskIdentity.Known())
         return true;
+    // What cannot be read cannot be compared; the save reports what stands in its way.
     std::optional<vornell::TFileIdentity> disk;
-    try {
-        disk = vornell::IdentityOnDisk(
-            FileSystemName(CurrentFileName), { &DiskIdentity, 1 }, Tree->FileCalls);
-    } catch (const std::exception&) {
-        // What cannot be read cannot be compared; the save reports what stands in its way.
-        return true;
-    }
-    if (!disk || disk->SameBytes(DiskIdentity))
+    if (!LookAtDiskFile(disk) || !disk || disk->SameBytes(DiskIdentity))
         return true;
     // This question tells the change: the watch's next look does not ask about it again.
     DiskChangeTold = TDiskChange::Changed;
@@ -169,11 +169,8 @@ void TFormMain::ReloadFromDisk()
 
 bool TFormMain::IsDiskFile(const QString& path) const
 {
-    struct stat given = {};
-    struct stat own = {};
-    return !CurrentFileName.isEmpty() && ::stat(FileSystemName(path).c_str(), &given) == 0
-        && ::stat(FileSystemName(CurrentFileName).c_str(), &own) == 0 && given.st_dev == own.st_dev
-        && given.st_ino == own.st_ino;
+    return !CurrentFileName.isEmpty()
+        && vornell::IsSameFile(FileSystemName(path), FileSystemName(CurrentFileName));
 }
 
 vornell::TFileIdentity TFormMain::SaveNotebook(const QString& path, QString& versionError)
@@ -285,13 +282,8 @@ void TFormMain::RestoreVersion(const std::string& path)
     }
     // The restored document replaces the file as it is now when it is saved, which keeps that
     // as a version in turn.
-    const std::string notebook = FileSystemName(CurrentFileName);
     std::optional<vornell::TFileIdentity> disk;
-    try {
-        disk = vornell::IdentityOnDisk(notebook, { &DiskIdentity, 1 }, Tree->FileCalls);
-    } catch (const std::exception&) {
-        disk.reset();
-    }
+    LookAtDiskFile(disk);
     TakeDiskIdentity(disk.value_or(vornell::TFileIdentity()));
     SetReadOnlyMode(disk && IsFileReadOnly(CurrentFileName));
     TreeModified = true;
