@@ -152,13 +152,15 @@ void TFormMain::ReloadFromDisk()
     const std::string selectedPath = selected ? Tree->GetNodePath(selected) : std::string();
     const QString caption = windowTitle();
     const QString path = CurrentFileName;
+    // A file gone again in the meantime fails here, before anything is replaced.
+    const bool readOnly = IsFileReadOnly(path);
     DiscardRecoveryCopy();
     {
         TBusyScope busy(*this, QStringLiteral("Loading file"));
         Article->clear();
         ArticleNode = nullptr;
         TabsArticles->setTabText(0, QString());
-        SetReadOnlyMode(IsFileReadOnly(path));
+        SetReadOnlyMode(readOnly);
         OpenTreeFile(path);
     }
     setWindowTitle(caption);
