@@ -21,6 +21,8 @@ ninja -C build-bench make_large_tree bench_baseline bench_tree_file bench_open_w
     bench_import_export bench_search bench_tree_edit bench_big_article bench_find \
     bench_find_window >/dev/null
 mkdir -p "$data"
+# The window keeps earlier versions of what it saves: the benchmark notebooks' go beside them.
+export XDG_STATE_HOME=$(cd "$data" && pwd)/state
 
 # Each notebook once; the generator writes the same bytes for the same arguments.
 make_case() {
@@ -94,7 +96,10 @@ for c in "${cases[@]}"; do
     row "$c" "peak after open" "$peak" MiB file "$mib" \
         "$(echo "1.3 * $mib + 60" | bc)" "1.3x file + 60 MiB"
     row "$c" "resident of the window before opening" "$empty" MiB "" "" "" ""
-    row "$c" "save, core" "$(median "$log/core" save)" ms write+fsync "$write" "" ""
+    save=$(median "$log/core" save)
+    row "$c" "save, core" "$save" ms write+fsync "$write" "" ""
+    row "$c" "save keeping a version, core" "$(median "$log/core" "save, versions")" ms \
+        "save, core" "$save" "$(echo "1.1 * $save" | bc)" "1.1x save"
     row "$c" "save after an edit, window" "$(median "$log/window" save)" ms write+fsync "$write" \
         "$(echo "1.3 * $write" | bc)" "1.3x write+fsync"
     row "$c" "export text" "$(median "$log/io" "export text")" ms write+fsync "$write" \

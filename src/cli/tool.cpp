@@ -4,8 +4,10 @@
 #include "tree/notebook_search.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
+#include "tree/versions.h"
 #include "util/encoding.h"
 #include "util/errors.h"
+#include "util/file_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +41,8 @@ constexpr const char* kUsage = "usage: vornell-tool COMMAND ARGS\n"
                                "  grep IN PATTERN [FIND OPTIONS]\n"
                                "  replace IN OUT PATTERN REPLACEMENT [FIND OPTIONS]\n"
                                "  recover\n"
+                               "  versions FILE\n"
+                               "  restore FILE VERSION-PATH\n"
                                "FIND OPTIONS: --regex --word --case --titles|--articles"
                                " --node PATH\n";
 
@@ -87,6 +91,8 @@ const std::map<std::string, TCommandShape> kCommands = {
             .TakesNode = true,
             .TakesFindOptions = true } },
     { "recover", { .ArgCount = 0, .Needs = "" } },
+    { "versions", { .ArgCount = 1, .Needs = "FILE" } },
+    { "restore", { .ArgCount = 2, .Needs = "FILE and VERSION-PATH" } },
 };
 
 // grep's exit status when nothing matched; an error is 2 there, as it is for grep.
@@ -348,15 +354,21 @@ public:
         return node;
     }
 
-    // Writes the whole document to path as Save does.
-    void Save(const std::string& path)
+    // Writes the whole document to path as Save does, keeping the bytes it replaces as an
+    // earlier version; a version that cannot be kept is said on err and fails nothing.
+    void Save(const std::string& path, std::ostream& err)
     {
-        OnFile(path, [&] { Tree.SaveToFile(path, Nodes.GetFirstNode()); });
+        OnFile(path, [&] {
+            const TVersionedSave saved = SaveKeepingVersion(
+                Tree, path, Nodes.GetFirstNode(), VersionsDirectory(), NowNs());
+            if (!saved.VersionError.empty())
+                err << "earlier version of " << path << " not kept: " << saved.VersionError << '\n';
+        });
     }
 };
 
 // export-text, export-html, import-csv, import-text and stats, on the opened document.
-void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out)
+void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out, std::ostream& err)
 {
     const auto& args = line.Args;
     TTreeNode* node = doc.NodeAt(line.NodePath);
@@ -367,11 +379,11 @@ void RunImportExport(const TCommandLine& line, TDocument& doc, std::ostream& out
         });
     } else if (line.Command == "import-csv") {
         OnFile(args[1], [&] { doc.Tree.ImportCommaSeparated(args[1], node); });
-        doc.Save(args[2]);
+        doc.Save(args[2], err);
     } else if (line.Command == "import-text") {
         for (std::size_t i = 2; i < args.size(); ++i)
             OnFile(args[i], [&] { doc.Tree.ImportTextFileAsNode(args[i], node); });
-        doc.Save(args[1]);
+        doc.Save(args[1], err);
     } else if (line.Command == "stats") {
         std::int64_t nodes = 0;
         std::int64_t characters = 0;
@@ -431,8 +443,33 @@ void ListRecoveryCopies(std::ostream& out, std::ostream& err)
     WriteChecked(out, text);
 }
 
+// One line per earlier version of the notebook at path, newest first: its time, size, node count
+// ("?" for one that cannot be read) and where it is.
+void ListEarlierVersions(const std::string& path, std::ostream& out)
+{
+    std::string text;
+    for (const TVersion& version : ListVersions(VersionFolder(VersionsDirectory(), path), true)) {
+        text += FormatVersionTime(version.TimeNs) + '\t' + std::to_string(version.Size) + '\t'
+            + (version.Nodes < 0 ? std::string("?") : std::to_string(version.Nodes)) + '\t'
+            + version.Path + '\n';
+    }
+    WriteChecked(out, text);
+}
+
+// Writes the earlier version back over path as Save writes the notebook it was; the file it
+// replaces is kept as a version in turn.
+void RestoreVersion(
+    const std::string& path, const std::string& version, TDocument& doc, std::ostream& err)
+{
+    if (!IsVersionOf(version, path, VersionsDirectory()))
+        throw EVornellError("Not an earlier version of " + path);
+    OnFile(version, [&] { doc.Tree.LoadFromFile(version, nullptr); });
+    doc.Nodes.SetText(doc.Nodes.GetFirstNode(), TitleFromFileName(path, doc.Tree.Encoding));
+    doc.Save(path, err);
+}
+
 // Replaces, writes OUT as Save does and says how much was replaced.
-void RunReplace(const TCommandLine& line, TDocument& doc, std::ostream& out)
+void RunReplace(const TCommandLine& line, TDocument& doc, std::ostream& out, std::ostream& err)
 {
     const TFindPattern pattern = CompilePattern(line);
     TFindMatcher matcher(pattern);
@@ -445,7 +482,7 @@ void RunReplace(const TCommandLine& line, TDocument& doc, std::ostream& out)
             throw EPatternError(error.what());
         throw;
     }
-    doc.Save(line.Args[1]);
+    doc.Save(line.Args[1], err);
     std::string text = "Replaced " + std::to_string(result.Matches) + " matches in "
         + std::to_string(result.Nodes) + " nodes\n";
     if (result.ConvertedToUtf8)
@@ -454,27 +491,27 @@ void RunReplace(const TCommandLine& line, TDocument& doc, std::ostream& out)
 }
 
 // The exit status of a run that did not fail.
-int Run(const TCommandLine& line, TDocument& doc, std::ostream& out)
+int Run(const TCommandLine& line, TDocument& doc, std::ostream& out, std::ostream& err)
 {
     const auto& args = line.Args;
     OnFile(args[0], [&] { doc.Tree.LoadFromFile(args[0], nullptr); });
     if (line.Command == "tree") {
         PrintTree(doc.Tree, out);
     } else if (line.Command == "save") {
-        doc.Save(args[1]);
+        doc.Save(args[1], err);
     } else if (line.Command == "import-tree") {
         TTreeNode* node = doc.NodeAt(line.NodePath);
         OnFile(args[1], [&] { doc.Tree.LoadFromFile(args[1], node); });
-        doc.Save(args[2]);
+        doc.Save(args[2], err);
     } else if (line.Command == "search") {
         PrintSearch(doc.Tree, line, doc.NodeAt(line.NodePath), out);
     } else if (line.Command == "grep") {
         if (!PrintGrep(doc.Tree, line, doc.NodeAt(line.NodePath), out))
             return kNothingMatched;
     } else if (line.Command == "replace") {
-        RunReplace(line, doc, out);
+        RunReplace(line, doc, out, err);
     } else {
-        RunImportExport(line, doc, out);
+        RunImportExport(line, doc, out, err);
     }
     return 0;
 }
@@ -535,8 +572,12 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     try {
         if (line && line->Command == "recover")
             ListRecoveryCopies(out, err);
+        else if (line && line->Command == "versions")
+            ListEarlierVersions(line->Args[0], out);
+        else if (line && line->Command == "restore")
+            RestoreVersion(line->Args[0], line->Args[1], doc, err);
         else if (line)
-            status = Run(*line, doc, out);
+            status = Run(*line, doc, out, err);
     } catch (const EPatternError& error) {
         failure = error.what();
         failureStatus = 2;

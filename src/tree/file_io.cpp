@@ -203,6 +203,101 @@ private:
 
 } // namespace
 
+TFileIdentity StatusIdentity(const struct stat& status)
+{
+    TFileIdentity identity;
+    if (!S_ISREG(status.st_mode))
+        return identity;
+    identity.Device = static_cast<std::uint64_t>(status.st_dev);
+    identity.Inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.Size = static_cast<std::int64_t>(status.st_size);
+    identity.ModifiedNs
+        = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return identity;
+}
+
+std::optional<TFileIdentity> IdentityOnDisk(
+    const std::string& path, std::span<const TFileIdentity> known, const TFileCalls& calls)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        ThrowIoError(errno);
+    }
+    TFileIdentity identity = StatusIdentity(status);
+    if (!identity.Known())
+        return identity;
+    for (const TFileIdentity& one : known) {
+        if (one.Known() && one.SameStatus(identity))
+            return one;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        ThrowIoError(errno);
+    }
+    // The state the bytes are read in: a change while they are read shows at the next look.
+    int error = fstat(fd, &status) != 0 ? errno : 0;
+    identity = StatusIdentity(status);
+    TContentHash hash;
+    std::string buffer(std::size_t(256) << 10, '\0');
+    while (error == 0) {
+        const ssize_t got = calls.Read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        hash.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    ::close(fd);
+    if (error != 0)
+        ThrowIoError(error);
+    identity.Hash = hash.Value();
+    return identity;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string StateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return std::string(state) + "/vornell";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0])
+        return {};
+    return std::string(home) + "/.local/state/vornell";
+}
+
+void EnsurePrivateFolder(const std::string& dir)
+{
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string step = dir.substr(0, slash);
+        if (::mkdir(step.c_str(), 0700) != 0 && errno != EEXIST)
+            ThrowIoError(errno);
+        if (slash == std::string::npos)
+            break;
+    }
+    // It holds the user's notes: it must be the user's own and no one else's.
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0)
+        ThrowIoError(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        ThrowIoError(EACCES);
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        ThrowIoError(errno);
+}
+
 bool IsDirectoryWritable(const std::string& dir)
 {
     return access(dir.c_str(), W_OK | X_OK) == 0;
@@ -269,11 +364,13 @@ bool IsWriteProtected(const std::string& path)
     return stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-TSafeFileWriter::TSafeFileWriter(const std::string& path, const TFileCalls& calls)
+TSafeFileWriter::TSafeFileWriter(
+    const std::string& path, const TFileCalls& calls, TKeepReplaced* keep)
     : Calls(calls)
     , Target(FollowLinks(path))
+    , Keep(keep)
 {
-    struct stat st;
+    struct stat& st = Replaced;
     TargetExists = stat(Target.c_str(), &st) == 0;
     if (TargetExists && S_ISDIR(st.st_mode))
         ThrowIoError(EISDIR);
@@ -284,6 +381,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path, const TFileCalls& call
 
     if (TargetExists && !S_ISREG(st.st_mode)) {
         Mode = TMode::Device;
+        Keep = nullptr;
         Fd = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (Fd < 0)
             ThrowIoError(errno);
@@ -419,6 +517,60 @@ void TSafeFileWriter::Restore() noexcept
         ::unlink(BackupPath.c_str());
 }
 
+bool TSafeFileWriter::KeepReplaced(const std::string& from) noexcept
+{
+    std::string copyPath;
+    try {
+        const std::string stem = Keep->Folder + "/" + Keep->Stem(Replaced);
+        // Links source under the first free name; answers 0 or why it could not.
+        const auto linkFree = [&](const std::string& source, const auto& link) {
+            for (int n = 0; n < 1000; ++n) {
+                std::string name = stem + (n > 0 ? "-" + std::to_string(n) : "") + Keep->Suffix;
+                if (link(source.c_str(), name.c_str()) == 0) {
+                    Keep->KeptPath = std::move(name);
+                    return 0;
+                }
+                if (errno != EEXIST)
+                    return errno;
+            }
+            return EEXIST;
+        };
+        if (linkFree(from, Calls.Link) == 0)
+            return true;
+        // Another file system, or no link allowed: a copy, with the time the bytes were written.
+        int copy = CreateUnique(Keep->Folder, "version", "vornell", true, copyPath);
+        if (copy < 0)
+            ThrowIoError(errno);
+        int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        try {
+            if (source < 0)
+                ThrowIoError(errno);
+            CopyContent(source, copy);
+            const timespec times[] = { Replaced.st_atim, Replaced.st_mtim };
+            if (futimens(copy, times) != 0 || fsync(copy) != 0)
+                ThrowIoError(errno);
+        } catch (...) {
+            CloseQuietly(source);
+            CloseQuietly(copy);
+            throw;
+        }
+        CloseQuietly(source);
+        if (::close(copy) != 0)
+            ThrowIoError(errno);
+        if (const int error = linkFree(copyPath, ::link); error != 0)
+            ThrowIoError(error);
+        ::unlink(copyPath.c_str());
+        return true;
+    } catch (const std::exception& error) {
+        if (!copyPath.empty())
+            ::unlink(copyPath.c_str());
+        Keep->Error = error.what();
+    } catch (...) {
+        Keep->Error = IoErrorText(ENOMEM);
+    }
+    return false;
+}
+
 void TSafeFileWriter::Write(std::string_view bytes)
 {
     if (Pending.size() + bytes.size() < kFlushSize) {
@@ -463,10 +615,11 @@ void TSafeFileWriter::Put(std::string_view bytes)
     // any error.
 #ifdef SYNC_FILE_RANGE_WRITE
     if (Mode != TMode::Device && done > 0)
-        ::sync_file_range(
-            Fd, static_cast<off64_t>(Written), static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(Fd, static_cast<off64_t>(WrittenSize), static_cast<off64_t>(done),
+            SYNC_FILE_RANGE_WRITE);
 #endif
-    Written += done;
+    WrittenSize += done;
+    Hash.Feed(bytes);
 }
 
 void TSafeFileWriter::Commit()
@@ -479,19 +632,32 @@ void TSafeFileWriter::Commit()
         Committed = true;
         return;
     }
-    if (fsync(fd) != 0) {
+    // The file's state from the last write on: the rename keeps it.
+    struct stat status;
+    if (fsync(fd) != 0 || fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
         ThrowIoError(error);
     }
     if (::close(fd) != 0)
         ThrowIoError(errno);
+    Written = StatusIdentity(status);
+    Written.Hash = Hash.Value();
     // The system drops a replaced file's cached pages when its last name or descriptor goes,
     // which takes long for a large file: held open across the rename, it goes on a thread of
     // its own after the save.
     TReplacedFile replaced(Mode == TMode::Replace && TargetExists ? Target : std::string());
+    // Linked before the rename, the replaced file lives on as the version; its own link stays
+    // out of the decision between a rename and a write in place, taken before.
+    const bool kept = Mode == TMode::Replace && Keep && TargetExists && KeepReplaced(Target);
     if (Mode == TMode::Replace && Calls.Rename(TempPath.c_str(), Target.c_str()) != 0) {
         const int error = errno;
+        // The old file stays; a version of it is none. Written in place below, a link would see
+        // the new bytes.
+        if (kept) {
+            ::unlink(Keep->KeptPath.c_str());
+            Keep->KeptPath.clear();
+        }
         // A file mounted on its own, or across file systems, cannot be renamed over.
         if (!TargetExists || (error != EBUSY && error != EXDEV))
             ThrowIoError(error);
@@ -511,6 +677,9 @@ void TSafeFileWriter::Commit()
     }
     Committed = true;
     if (Mode == TMode::InPlace) {
+        // The copy of the old content is the version: the file itself now holds the new bytes.
+        if (Keep && TargetExists)
+            KeepReplaced(BackupPath);
         ::unlink(BackupPath.c_str());
         BackupPath.clear();
         return;

@@ -126,34 +126,15 @@ void WriteWhole(const std::string& path, std::string_view bytes)
 
 std::string RecoveryDirectory()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/')
-        return std::string(state) + "/vornell/recovery";
-    const char* home = std::getenv("HOME");
-    if (!home || !home[0])
-        return {};
-    return std::string(home) + "/.local/state/vornell/recovery";
+    const std::string state = StateFolder();
+    return state.empty() ? state : state + "/recovery";
 }
 
 void EnsureRecoveryDirectory(const std::string& dir)
 {
     if (dir.empty())
         throw EVornellError("No folder for recovery copies");
-    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        const std::string step = dir.substr(0, slash);
-        if (::mkdir(step.c_str(), 0700) != 0 && errno != EEXIST)
-            ThrowIoError(errno);
-        if (slash == std::string::npos)
-            break;
-    }
-    // Copies hold the user's notes: the folder must be the user's own and no one else's.
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0)
-        ThrowIoError(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        ThrowIoError(EACCES);
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        ThrowIoError(errno);
+    EnsurePrivateFolder(dir);
 }
 
 std::string RecoveryStem(std::string_view absolutePath)

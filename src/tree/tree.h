@@ -176,11 +176,16 @@ public:
     // top-level nodes follow it, so that a save keeps the whole document.
     // Given attach, LoadFromFile imports: the new top node is titled first, then the file is read
     // as text in the document's encoding (ImportedText).
-    void LoadFromFile(const std::string& fileName, TTreeNode* attach);
+    // Each answers the identity of the file as it read or wrote it (unknown for a blank name, and
+    // for no node to save). keep, when given, keeps the file SaveToFile replaces.
+    TFileIdentity LoadFromFile(const std::string& fileName, TTreeNode* attach);
     // LoadFromFile under attach as one step: undo takes the new subtree out again, also what a
     // failed read left of it.
     void ImportTreeFile(const std::string& fileName, TTreeNode* attach);
-    void SaveToFile(const std::string& fileName, TTreeNode* node) const;
+    TFileIdentity SaveToFile(
+        const std::string& fileName, TTreeNode* node, TKeepReplaced* keep = nullptr) const;
+    // The number of nodes LoadFromFile would add for the file. Throws as LoadFromFile does.
+    std::size_t CountFileNodes(const std::string& fileName) const;
     // The bytes SaveToFile writes for node's subtree, written to sink; pending, when given,
     // replaces its node's stored article.
     void WriteTreeFile(

@@ -107,10 +107,10 @@ void TTree::SetRecordArticle(TTreeNode* node, const TTreeNodeRecord& record)
         Nodes.SetData(node, TNodeStorage(record.InPlace));
 }
 
-void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
+TFileIdentity TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
 {
     if (IsBlank(fileName))
-        return;
+        return {};
     TTreeNode* top = Nodes.AddChild(attach, TitleFromFileName(fileName, Encoding));
     // Whatever is read goes into top's subtree: the step of an import holds all of it.
     UndoHistory.NoteInserted(top);
@@ -166,6 +166,23 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
     takeEncoding(reader.Finish());
     ViewState.Expand(top, false);
     ViewState.Select(top);
+    return reader.Identity();
+}
+
+std::size_t TTree::CountFileNodes(const std::string& fileName) const
+{
+    // The records as LoadFromFile reads them, without nodes made of them.
+    TTreeReader reader(fileName, FileCalls);
+    TTreeNodeRecord record;
+    ScanToRecord(reader);
+    ReadNodeRecord(reader, record);
+    std::size_t count = 1;
+    while (!reader.Eof() && ScanToRecord(reader)) {
+        ReadNodeRecord(reader, record);
+        ++count;
+    }
+    reader.Finish();
+    return count;
 }
 
 void TTree::ImportTreeFile(const std::string& fileName, TTreeNode* attach)
@@ -338,13 +355,15 @@ const TTreeNode* TTree::WriteTreeFilePart(TByteSink& sink, const TTreeNode* top,
     return n;
 }
 
-void TTree::SaveToFile(const std::string& fileName, TTreeNode* node) const
+TFileIdentity TTree::SaveToFile(
+    const std::string& fileName, TTreeNode* node, TKeepReplaced* keep) const
 {
     if (IsBlank(fileName) || !node)
-        return;
-    TSafeFileWriter writer(fileName, FileCalls);
+        return {};
+    TSafeFileWriter writer(fileName, FileCalls, keep);
     WriteTreeFile(writer, node);
     writer.Commit();
+    return writer.Identity();
 }
 
 } // namespace vornell

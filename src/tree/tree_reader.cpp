@@ -50,6 +50,7 @@ TTreeReader::TTreeReader(const std::string& path, const TFileCalls& calls)
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0)
         Expected = static_cast<std::size_t>(st.st_size);
+    Opened = StatusIdentity(st);
 }
 
 TTreeReader::TTreeReader(std::string_view text, int readError)
@@ -158,6 +159,7 @@ std::size_t TTreeReader::ReadSome(char* into, std::size_t size)
         }
         Total += static_cast<std::size_t>(got);
         Utf8.Feed(std::string_view(into, static_cast<std::size_t>(got)));
+        Hash.Feed(std::string_view(into, static_cast<std::size_t>(got)));
         return static_cast<std::size_t>(got);
     }
 }
@@ -402,6 +404,13 @@ TTextEncoding TTreeReader::Finish()
     if (ReadError != 0)
         ThrowIoError(std::exchange(ReadError, 0));
     return Utf8.Encoding();
+}
+
+TFileIdentity TTreeReader::Identity() const
+{
+    TFileIdentity identity = Opened;
+    identity.Hash = Hash.Value();
+    return identity;
 }
 
 } // namespace vornell

@@ -82,6 +82,8 @@ public:
     // Reads the rest of the file, past a byte 26 too, and answers the encoding of all its bytes.
     // Throws the I/O error of a failed read or of a file that shrank.
     TTextEncoding Finish();
+    // The file as it was opened, with the hash of all the bytes read; once Finish is done.
+    TFileIdentity Identity() const;
 
 private:
     // Reads more of the file behind the unread bytes; false when nothing more is there for
@@ -105,6 +107,8 @@ private:
     bool LastCrLf = false;
     int ReadError = 0; // the error that ended text in memory, still to be thrown
     TUtf8Validator Utf8;
+    TFileIdentity Opened; // the status when the file was opened
+    TContentHash Hash;
 
     const char* Data = nullptr;
     std::size_t Pos = 0;
@@ -117,7 +121,7 @@ private:
     std::vector<TFileBufferRef> Retired; // buffers that lines handed out still point into
     // A large regular file is read on a thread of its own into the first buffer, ahead of the
     // parsing, so that the copy out of the system, the first touch of the memory and the
-    // encoding check run beside it. The thread owns Total, FileEnded and Utf8 until it is
+    // encoding check run beside it. The thread owns Total, FileEnded, Utf8 and Hash until it is
     // joined; it has read Arrived >> 1 bytes, and the lowest bit tells that it is done.
     void ReadAhead(char* bytes, std::size_t capacity);
     void JoinReadAhead();

@@ -40,6 +40,15 @@ std::string Lines(const TTree& tree, bool indent)
     return out;
 }
 
+// The tool keeps earlier versions of what it saves, under XDG_STATE_HOME: the tests' go to a
+// folder of their own, never to the user's.
+struct TStateHomeOfTheTests
+{
+    TTempDir Dir;
+    TStateHomeOfTheTests() { ::setenv("XDG_STATE_HOME", Dir.path().c_str(), 1); }
+};
+const TStateHomeOfTheTests kStateHome;
+
 } // namespace
 
 std::string Dump(const TTree& tree)

@@ -26,6 +26,22 @@ struct TFileDialogRequest
     bool ConfirmOverwrite = false;
 };
 
+// One earlier version of a notebook as its list shows it.
+struct TVersionRow
+{
+    QString Time;
+    QString Size;
+    QString Nodes;
+};
+
+// What the user does with the version chosen from the list.
+enum class TVersionAction { Open, Restore };
+struct TVersionChoice
+{
+    qsizetype Row = 0;
+    TVersionAction Action = TVersionAction::Open;
+};
+
 // Every box, file dialog and beep the main window shows goes through this interface, so that
 // tests can script the answers and see exactly what the user would have seen. Texts keep "\r"
 // for line breaks; an implementation turns them into breaks only when showing.
@@ -52,6 +68,11 @@ public:
     // The system's print dialog as the printer set-up: printer (or a PDF file), paper and
     // orientation. True when the user confirmed it.
     virtual bool PrinterSetup(QPrinter& printer) = 0;
+    // The list of a notebook's earlier versions (rows newest first), with Open, Restore and Close;
+    // none when closed.
+    virtual std::optional<TVersionChoice> ChooseVersion(
+        const QString& title, const QList<TVersionRow>& rows)
+        = 0;
     virtual void Beep() = 0;
     // Shows one of the program's own dialogs modally until it closes.
     virtual void ShowModal(QDialog& dialog) = 0;

@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -177,6 +182,65 @@ bool TQtDialogs::PrinterSetup(QPrinter& printer)
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
         | QAbstractPrintDialog::PrintCollateCopies);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<TVersionChoice> TQtDialogs::ChooseVersion(
+    const QString& title, const QList<TVersionRow>& rows)
+{
+    QDialog dialog(Parent);
+    dialog.setObjectName(QStringLiteral("EarlierVersions"));
+    dialog.setWindowTitle(title);
+    dialog.setAccessibleName(title);
+    auto* list = new QTreeWidget(&dialog);
+    list->setObjectName(QStringLiteral("VersionList"));
+    list->setAccessibleName(QStringLiteral("Earlier versions"));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setHeaderLabels(
+        { QStringLiteral("Time"), QStringLiteral("Size"), QStringLiteral("Nodes") });
+    for (const TVersionRow& row : rows) {
+        auto* item = new QTreeWidgetItem(list, { row.Time, row.Size, row.Nodes });
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* open = buttons->addButton(QStringLiteral("&Open"), QDialogButtonBox::AcceptRole);
+    QPushButton* restore
+        = buttons->addButton(QStringLiteral("&Restore"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Close);
+    open->setAccessibleDescription(QStringLiteral("Opens the version read-only"));
+    restore->setAccessibleDescription(
+        QStringLiteral("Replaces the document with the version, to be saved"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(480, 320);
+
+    std::optional<TVersionChoice> choice;
+    const auto choose = [&](TVersionAction action) {
+        if (QTreeWidgetItem* current = list->currentItem()) {
+            choice = TVersionChoice { list->indexOfTopLevelItem(current), action };
+            dialog.accept();
+        }
+    };
+    QObject::connect(open, &QPushButton::clicked, &dialog, [&] { choose(TVersionAction::Open); });
+    QObject::connect(
+        restore, &QPushButton::clicked, &dialog, [&] { choose(TVersionAction::Restore); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog,
+        [&](QTreeWidgetItem*) { choose(TVersionAction::Open); });
+    const auto follow = [&] {
+        const bool chosen = list->currentItem() != nullptr;
+        open->setEnabled(chosen);
+        restore->setEnabled(chosen);
+    };
+    QObject::connect(list, &QTreeWidget::currentItemChanged, &dialog, follow);
+    if (list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(0));
+    follow();
+    dialog.exec();
+    return choice;
 }
 
 void TQtDialogs::ShowModal(QDialog& dialog)

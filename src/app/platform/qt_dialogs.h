@@ -21,6 +21,8 @@ public:
     std::optional<QFont> ChoosePrinterFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
+    std::optional<TVersionChoice> ChooseVersion(
+        const QString& title, const QList<TVersionRow>& rows) override;
     void Beep() override;
     void ShowModal(QDialog& dialog) override;
 

@@ -170,6 +170,7 @@ void TFormMain::ConnectActions()
 
     ConnectTreeActions();
     SetUpRecovery();
+    SetUpDiskWatch();
 }
 
 void TFormMain::FormCreate()
@@ -378,20 +379,28 @@ void TFormMain::OpenTreeFile(const QString& path)
         if (!loaded)
             Tree->History().NoteUnrecordedChange();
     });
-    const bool recovered = LoadTreeOrRecoveryCopy(path);
+    TakeDiskIdentity({});
+    vornell::TFileIdentity identity;
+    const bool recovered = LoadTreeOrRecoveryCopy(path, identity);
     loaded = true;
     CurrentFileName = path;
+    TakeDiskIdentity(identity);
+    // A recovered copy holds changes the file does not have.
+    TreeModified = recovered;
+    const QString baseName = FileBaseName(path);
+    setWindowTitle(QStringLiteral("QX-Vornell:  ") + path);
+    SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
+    ShowOpenedDocument();
+}
+
+void TFormMain::ShowOpenedDocument()
+{
     TabsArticles->setTabText(0, QString());
     // The reader's selection has shown the selected node's article already; a long article shown
     // again would be laid out once more.
     if (!ArticleNode || ArticleNode != Selected())
         Article->clear();
     ArticleModified = false;
-    // A recovered copy holds changes the file does not have.
-    TreeModified = recovered;
-    const QString baseName = FileBaseName(path);
-    setWindowTitle(QStringLiteral("QX-Vornell:  ") + path);
-    SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
     if (Nodes.Count() > 1) {
         IgnoreErrors([this] {
             VisualTree->setFocus();
@@ -436,6 +445,10 @@ bool TFormMain::RunCommand(const std::function<void()>& command)
 {
     ++CommandDepth;
     const bool ran = RunGuarded(Dialogs, command);
+    if (CommandDepth == 1 && DiskCheckDeferred) {
+        DiskCheckDeferred = false;
+        TimerDiskCheck->start(0);
+    }
     if (--CommandDepth == 0 && CloseDeferred) {
         CloseDeferred = false;
         // From the event loop, once the code that ran this command is done as well.
@@ -499,6 +512,7 @@ bool TFormMain::FormCloseQuery()
     // The steps below release what menus, shortcuts and the panes would reach; the events of the
     // status pumps must not find them.
     HandlersDetached = true;
+    WatchDiskFile();
     menuBar()->setEnabled(false);
     centralWidget()->setEnabled(false);
     ShowStatus(QStringLiteral("Clearing article"), QString());

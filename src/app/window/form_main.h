@@ -5,6 +5,7 @@
 #include "app/text/document_codec.h"
 #include "app/window/error_guard.h"
 #include "app/window/menu_layout.h"
+#include "tree/file_io.h"
 #include "tree/tree_nodes.h"
 #include "tree/tree_search.h"
 #include "util/bytes.h"
@@ -35,6 +36,7 @@ class QComboBox;
 class QDockWidget;
 class QDragMoveEvent;
 class QDropEvent;
+class QFileSystemWatcher;
 class QKeyEvent;
 class QMouseEvent;
 class QLabel;
@@ -111,6 +113,10 @@ public:
     void MenuFileImportTreeClick();
     void MenuFileExportSubtreeAsVornellFileClick();
     void MenuSaveOnExitClick();
+
+    // The file on disk: earlier versions (form_main_disk.cpp)
+    void MenuEarlierVersionsClick();
+    void MenuKeepVersionsClick();
 
     // Menus and toolbars, built from the menu tables (form_main_menus.cpp)
     void OnMenuEnter();
@@ -249,6 +255,8 @@ signals:
     void StatusTextChanged(const QString& text);
     // LoadStartupFile has finished, with or without a file.
     void StartupFinished();
+    // The window has looked at its file on disk for changes by other programs.
+    void DiskFileChecked();
     // The close went ahead and everything was released; the program's run ends.
     void Closed();
 
@@ -319,6 +327,8 @@ private:
     void TimerStartupTimer();
     void LoadStartupFile(const QStringList& parameters);
     void OpenTreeFile(const QString& path);
+    // The steps of opening after the tree is read: the first node selected and its article shown.
+    void ShowOpenedDocument();
     bool FormCloseQuery();
     void FormClose();
     // The window's outer size at a first run, its frame included, as "form_width" and
@@ -347,6 +357,8 @@ private:
     void MenuReopenClick(QAction* entry);
     // triedName, when given, receives the name chosen in the dialog, also when the save fails.
     bool SaveFileAs(QString* triedName = nullptr);
+    // Save: false when nothing was written (a Save as cancelled, a changed file kept).
+    bool SaveDocument();
     void SetReadOnlyMode(bool readOnly);
     // Whether item may be enabled: read-only mode keeps the document commands disabled.
     bool ReadOnlyAllows(const QAction* item) const;
@@ -356,6 +368,61 @@ private:
     // The end of the desktop session: the close's question (asked when mayAsk) and the
     // settings, without closing; false cancels the logout.
     bool QueryEndSession(bool mayAsk);
+
+    // The file on disk: changes by other programs (form_main_disk.cpp)
+    //
+    // The notebook's file and its folder are watched, and the file is looked at again when the
+    // window is activated and before every save. A change of its bytes by another program is
+    // asked about once, never inside another command or dialog; the program's own writes are
+    // known by the identity they leave.
+    enum class TDiskChange { None, Changed, Removed };
+    // CurrentFileName as it was read or written last; unknown while the document has no file on
+    // disk to compare with.
+    vornell::TFileIdentity DiskIdentity;
+    // The change the user was told about last, with the file's state then: told once, not again.
+    TDiskChange DiskChangeTold = TDiskChange::None;
+    vornell::TFileIdentity DiskStateTold;
+    QFileSystemWatcher* DiskWatch = nullptr;
+    // Gathers the watch's signals into one look.
+    QTimer* TimerDiskCheck = nullptr;
+    int DiskCheckDelayMs = 200;
+    // A look fell inside a command or a dialog: it is made once that has ended.
+    bool DiskCheckDeferred = false;
+    void SetUpDiskWatch();
+    // The document now belongs to the file in this state; unknown: to none.
+    void TakeDiskIdentity(const vornell::TFileIdentity& identity);
+    void WatchDiskFile();
+    void ScheduleDiskCheck();
+    void TimerDiskCheckTimer();
+    void CheckFileOnDisk();
+    // CurrentFileName as it is now: none when nothing is there. False when it cannot be looked
+    // at just now.
+    bool LookAtDiskFile(std::optional<vornell::TFileIdentity>& disk) const;
+    // Before a save over CurrentFileName: false when another program changed it and the user
+    // keeps their change.
+    bool ConfirmSaveOverDisk();
+    // Reads the file again, keeping the selected node by its path where it still exists.
+    void ReloadFromDisk();
+    // The file at path is the document's own file on disk.
+    bool IsDiskFile(const QString& path) const;
+    // Backup to and the subtree's export: node's subtree to path.
+    void SaveOwnCopy(const QString& path, vornell::TTreeNode* node);
+
+    // Earlier versions (form_main_disk.cpp)
+    //
+    // Save and Save as keep the bytes they replace as a version while "Keep earlier &versions" is
+    // checked; File > "Earlier &versions..." opens one read-only or restores it.
+    //
+    // The document to path, keeping a version of what it replaces; versionError says why none
+    // was kept where one should have been.
+    vornell::TFileIdentity SaveNotebook(const QString& path, QString& versionError);
+    // After the save's status: why no version was kept, when one was not.
+    void NoteUnkeptVersion(const QString& versionError);
+    // Replaces the document by the version, its root named after the notebook. A version that
+    // cannot be read throws before anything is replaced.
+    void LoadVersion(const std::string& path);
+    void OpenVersion(const std::string& path, const QString& time);
+    void RestoreVersion(const std::string& path);
 
     // Crash recovery (form_main_recovery.cpp)
     //
@@ -385,7 +452,8 @@ private:
     void FinishRecovery();
     // In place of reading the file: offers a copy that a Vornell left behind for path and loads
     // it when the user wants it. True when the copy was loaded.
-    bool LoadTreeOrRecoveryCopy(const QString& path);
+    // identity: the file's, where it was read.
+    bool LoadTreeOrRecoveryCopy(const QString& path, vornell::TFileIdentity& identity);
     // At a start-up without a file: offers the copy of an unsaved new notebook.
     void OfferUnnamedRecovery();
     bool OfferRecoveryCopy(const std::string& absolutePath, vornell::TRecoveryCopy& copy);

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTabBar>
+#include <QTimer>
 
 using vornell::TTreeNode;
 
@@ -385,6 +386,8 @@ void TFormMain::TabsArticlesMouseMove()
 void TFormMain::FormActivate()
 {
     Article->SetMaxLength(TArticleEditor::kDefaultMaxLength);
+    // Another program may have changed the file while the window was not active.
+    TimerDiskCheck->start(0);
 }
 
 void TFormMain::MenuWrapClick()

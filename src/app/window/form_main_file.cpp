@@ -29,10 +29,9 @@ bool TFormMain::QuerySaveChanges(const QString& question)
         return true;
     if (MenuSaveOnExit->isChecked()) {
         if (!CurrentFileName.isEmpty()) {
-            // A failed save is not caught here: the caller's command does not go on.
-            if (TreeModified && !ReadOnlyMode)
-                MenuSaveClick();
-            return true;
+            // A failed save is not caught here: the caller's command does not go on; nor does it
+            // when the user kept a file another program changed.
+            return !TreeModified || ReadOnlyMode || SaveDocument();
         }
         switch (Dialogs.Confirm(question, TDialogButtons::YesNoCancel, TDialogIcon::Question)) {
         case TDialogAnswer::Yes:
@@ -52,8 +51,7 @@ bool TFormMain::QuerySaveChanges(const QString& question)
         try {
             if (CurrentFileName.isEmpty())
                 return SaveFileAs(&tried);
-            MenuSaveClick();
-            return true;
+            return SaveDocument();
         } catch (const std::exception& error) {
             Dialogs.ShowMessage(QStringLiteral("can not save file: \r") + tried
                 + QStringLiteral("\r\r") + ErrorText(error));
@@ -79,6 +77,7 @@ void TFormMain::MenuCloseClick()
         RecentFiles->Add(CurrentFileName);
         RebuildReopenMenu();
         CurrentFileName.clear();
+        TakeDiskIdentity({});
         setWindowTitle(QStringLiteral("QX-Vornell"));
         SetApplicationTitle(QStringLiteral("QX-Vornell"));
         // Selected, with its title open for editing.
@@ -160,25 +159,36 @@ void TFormMain::ReplaceDocument(const QString& path)
 
 void TFormMain::MenuSaveClick()
 {
+    SaveDocument();
+}
+
+bool TFormMain::SaveDocument()
+{
+    bool saved = false;
+    QString versionError;
     if (CurrentFileName.isEmpty()) {
-        SaveFileAs();
+        saved = SaveFileAs();
     } else if (Nodes.Count() == 0) {
         Dialogs.Beep();
         Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
-    } else {
+    } else if (ConfirmSaveOverDisk()) {
         TBusyScope busy(*this, QStringLiteral("Saving file"));
         StorePendingArticle();
-        Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
+        TakeDiskIdentity(SaveNotebook(CurrentFileName, versionError));
         TreeModified = false;
         Tree->History().MarkSaved();
         DiscardRecoveryCopy();
+        saved = true;
     }
     ShowModifiedState();
+    NoteUnkeptVersion(versionError);
+    return saved;
 }
 
 bool TFormMain::SaveFileAs(QString* triedName)
 {
     bool result = false;
+    QString versionError;
     if (Nodes.Count() == 0) {
         Dialogs.Beep();
         Dialogs.ShowMessage(QStringLiteral("There is nothing to save"));
@@ -217,7 +227,7 @@ bool TFormMain::SaveFileAs(QString* triedName)
                 Nodes.SetText(root, EncodeTitle(baseName));
                 ViewState().Expand(root, false);
             }
-            Tree->SaveToFile(FileSystemName(CurrentFileName), Nodes.GetFirstNode());
+            TakeDiskIdentity(SaveNotebook(CurrentFileName, versionError));
             setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName);
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
@@ -227,6 +237,7 @@ bool TFormMain::SaveFileAs(QString* triedName)
         }
     }
     ShowModifiedState();
+    NoteUnkeptVersion(versionError);
     return result;
 }
 
@@ -259,7 +270,16 @@ void TFormMain::MenuBackupToClick()
     if (!chosen)
         return;
     BackupDir = FileDirectory(*chosen);
-    Tree->SaveToFile(FileSystemName(*chosen), Nodes.GetFirstNode());
+    SaveOwnCopy(*chosen, Nodes.GetFirstNode());
+}
+
+void TFormMain::SaveOwnCopy(const QString& path, vornell::TTreeNode* node)
+{
+    // Written over the notebook's own file, it is no change by another program.
+    const bool ownFile = IsDiskFile(path);
+    const vornell::TFileIdentity written = Tree->SaveToFile(FileSystemName(path), node);
+    if (ownFile)
+        TakeDiskIdentity(written);
 }
 
 void TFormMain::MenuFileImportTreeClick()
@@ -294,7 +314,7 @@ void TFormMain::MenuFileExportSubtreeAsVornellFileClick()
         if (const std::optional<QString> chosen = Dialogs.SaveFileName(TreeSaveDialog)) {
             LastExportTreeDir = FileDirectory(*chosen);
             TWaitCursor wait;
-            Tree->SaveToFile(FileSystemName(*chosen), selected);
+            SaveOwnCopy(*chosen, selected);
         }
     }
     ShowModifiedState();

@@ -258,7 +258,7 @@ bool TFormMain::LoadRecoveryCopy(
     return true;
 }
 
-bool TFormMain::LoadTreeOrRecoveryCopy(const QString& path)
+bool TFormMain::LoadTreeOrRecoveryCopy(const QString& path, vornell::TFileIdentity& identity)
 {
     const std::string file = FileSystemName(path);
     vornell::TRecoveryCopy copy;
@@ -266,8 +266,16 @@ bool TFormMain::LoadTreeOrRecoveryCopy(const QString& path)
     const std::string absolute = FileSystemName(AbsoluteFilePath(path));
     const bool recovered
         = !ReadOnlyMode && OfferRecoveryCopy(absolute, copy) && LoadRecoveryCopy(absolute, copy);
-    if (!recovered)
-        Tree->LoadFromFile(file, nullptr);
+    if (!recovered) {
+        identity = Tree->LoadFromFile(file, nullptr);
+    } else {
+        // The copy's changes are made to the file as it is now.
+        try {
+            identity = vornell::IdentityOnDisk(file, {}, Tree->FileCalls).value_or(identity);
+        } catch (const std::exception&) {
+            identity = {};
+        }
+    }
     // Reading a document is no change of it.
     RecoverySnapshot.reset();
     TimerRecovery->stop();

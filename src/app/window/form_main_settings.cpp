@@ -108,6 +108,13 @@ void TFormMain::ReadWindowSettings()
                 *Registry, SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), paneWidth))
             TreePaneWidth = std::max(paneWidth, PanelTree->minimumWidth());
     });
+    // A value of its own, after the group: a damaged one leaves the rest of the group read.
+    IgnoreErrors([this] {
+        bool keepVersions = true;
+        if (ReadSettingBool(
+                *Registry, SettingsKey::MainForm, QStringLiteral("KeepVersions"), keepVersions))
+            Item("MenuKeepVersions").setChecked(keepVersions);
+    });
 }
 
 // The appearance group, read once the window has its controls.
@@ -171,6 +178,8 @@ void TFormMain::SaveSettings()
         SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
     WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"),
         MenuSaveOnExit->isChecked());
+    WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("KeepVersions"),
+        Item("MenuKeepVersions").isChecked());
     ProgramRegistry.WriteStringAt(
         SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
     ProgramRegistry.WriteColor(SettingsKey::Tree, Background(VisualTree));

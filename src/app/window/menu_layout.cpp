@@ -149,6 +149,9 @@ std::vector<TMenuEntry> FileMenu()
         TItem("MenuSaveAs", "Save &as").Click(&TFormMain::MenuSaveAsClick).ChangesDocument(),
         TItem("", "&Close").Click(&TFormMain::MenuCloseClick),
         TItem("MenuBackupTo", "&Backup to").Click(&TFormMain::MenuBackupToClick).ChangesDocument(),
+        TItem("MenuEarlierVersions", "Earlier &versions...")
+            .Key("Ctrl+Shift+V")
+            .Click(&TFormMain::MenuEarlierVersionsClick),
         TItem("MenuFileImport", "&Import")
             .ChangesDocument()
             .Sub({
@@ -310,6 +313,9 @@ std::vector<TMenuEntry> OptionsMenu()
                 TItem("MenuSaveOnExit", "&Save automatically on exit")
                     .Click(&TFormMain::MenuSaveOnExitClick)
                     .Check(false),
+                TItem("MenuKeepVersions", "Keep earlier &versions")
+                    .Click(&TFormMain::MenuKeepVersionsClick)
+                    .Check(true),
                 TItem("MenuMinimizetoTray", "Show icon in System &Tray")
                     .Click(&TFormMain::MenuMinimizetoTrayClick)
                     .Check(false),

@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "tree/recovery.h"
+#include "tree/versions.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,94 @@ TEST_F(ToolTest, RecoverListsTheRecoveryCopies)
     EXPECT_EQ(run.Out, lines[0] + lines[1]);
     EXPECT_EQ(run.Err, "damaged recovery copy " + damaged + ": Invalid numeric input\n");
     EXPECT_TRUE(fs::exists(damaged));
+}
+
+// Every command that saves over an existing file keeps what it replaces, as the window's Save
+// does; a new file has nothing to keep.
+TEST_F(ToolTest, SavesKeepEarlierVersions)
+{
+    const TScopedEnvironment stateHome("XDG_STATE_HOME", (Dir / "state").string());
+    const std::string out = (Dir / "out.qxt").string();
+    WriteBytes(Dir / "rows.csv", "a,b\n");
+    WriteBytes(Dir / "note.txt", "text\n");
+    const std::vector<std::vector<std::string>> commands = {
+        { "save", Garden, out },
+        { "import-tree", Garden, Garden, out },
+        { "import-csv", Garden, (Dir / "rows.csv").string(), out },
+        { "import-text", Garden, out, (Dir / "note.txt").string() },
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        fs::remove_all(Dir / "state");
+        fs::remove(out);
+        EXPECT_EQ(Tool(Dir, command).Code, 0);
+        EXPECT_FALSE(fs::exists(Dir / "state/vornell/versions"));
+        WriteBytes(out, "the bytes replaced");
+        const TRun run = Tool(Dir, command);
+        EXPECT_EQ(run.Code, 0);
+        EXPECT_EQ(run.Err, "");
+        const std::vector<TVersion> versions
+            = ListVersions(VersionFolder((Dir / "state/vornell/versions").string(), out), false);
+        ASSERT_EQ(versions.size(), 1U);
+        EXPECT_EQ(ReadBytes(versions[0].Path), "the bytes replaced");
+    }
+}
+
+TEST_F(ToolTest, VersionsAreListedAndRestored)
+{
+    const TScopedEnvironment stateHome("XDG_STATE_HOME", (Dir / "state").string());
+    const std::string notes = (Dir / "notes.qxt").string();
+    EXPECT_EQ(Tool(Dir, { "versions", notes }).Out, "");
+    WriteBytes(notes, "<node>\r\nfirst\r\n0\r\n<end node> 5P9i0s8y19Z\r\n");
+    const std::string first = ReadBytes(notes);
+    EXPECT_EQ(Tool(Dir, { "save", Garden, notes }).Code, 0);
+    const std::string second = ReadBytes(notes);
+
+    const std::string folder = VersionFolder(VersionsDirectory(), notes);
+    std::vector<TVersion> versions = ListVersions(folder, false);
+    ASSERT_EQ(versions.size(), 1U);
+    TRun run = Tool(Dir, { "versions", notes });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out,
+        FormatVersionTime(versions[0].TimeNs) + "\t" + std::to_string(first.size()) + "\t1\t"
+            + versions[0].Path + "\n");
+
+    run = Tool(Dir, { "restore", notes, versions[0].Path });
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Err, "");
+    // The version written as Save writes the notebook: its root titled after the file.
+    EXPECT_EQ(Tool(Dir, { "tree", notes }).Out, "0\tnotes\t\n");
+    versions = ListVersions(folder, false);
+    ASSERT_EQ(versions.size(), 2U);
+    EXPECT_EQ(ReadBytes(versions[0].Path), second);
+
+    // Only a version of that notebook, read whole, is written back; else nothing is.
+    const std::string restored = ReadBytes(notes);
+    WriteBytes(versions[1].Path, "<node>\r\nx\r\nno level\r\n");
+    const std::string otherFolder = VersionFolder(VersionsDirectory(), Garden);
+    fs::create_directories(otherFolder);
+    WriteBytes(otherFolder + "/20240501-120000.000000000.qxt", ReadBytes(Garden));
+    const std::pair<std::string, std::string> refused[] = {
+        { versions[1].Path, "vornell-tool: " + versions[1].Path + ": Invalid numeric input\n" },
+        { Garden, "vornell-tool: Not an earlier version of " + notes + "\n" },
+        { otherFolder + "/20240501-120000.000000000.qxt",
+            "vornell-tool: Not an earlier version of " + notes + "\n" },
+        { folder + "/../" + fs::path(otherFolder).filename().string()
+                + "/20240501-120000.000000000.qxt",
+            "vornell-tool: Not an earlier version of " + notes + "\n" },
+    };
+    for (const auto& [version, error] : refused) {
+        SCOPED_TRACE(version);
+        run = Tool(Dir, { "restore", notes, version });
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Err, error);
+        EXPECT_EQ(ReadBytes(notes), restored);
+    }
+    EXPECT_EQ(ListVersions(folder, false).size(), 2U);
+    // The damaged one is listed with no node count.
+    const std::string listed = Tool(Dir, { "versions", notes }).Out;
+    EXPECT_NE(listed.find("\t?\t" + versions[1].Path + "\n"), std::string::npos) << listed;
+    EXPECT_EQ(Tool(Dir, { "restore", notes }).Code, 2);
 }
 
 } // namespace

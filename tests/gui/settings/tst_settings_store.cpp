@@ -75,10 +75,10 @@ private slots:
         QCOMPARE(Checks(window,
                      { "MenuToolbarFile", "MenuToolbarArticleEdit", "MenuToolbarTreeEdit",
                          "MenuToolbarView", "MenuToolbarSearch", "MenuSearchSubtreeNodeTitles",
-                         "MenuTreeShowHints", "MenuKeepOnTop" }),
+                         "MenuTreeShowHints", "MenuKeepOnTop", "MenuKeepVersions" }),
             QStringLiteral("MenuToolbarFile+ MenuToolbarArticleEdit+ MenuToolbarTreeEdit+ "
                            "MenuToolbarView+ MenuToolbarSearch- MenuSearchSubtreeNodeTitles+ "
-                           "MenuTreeShowHints- MenuKeepOnTop-"));
+                           "MenuTreeShowHints- MenuKeepOnTop- MenuKeepVersions+"));
         QCOMPARE(window.TreePaneWidth, 200);
         QCOMPARE(window.BackupDir, QStringLiteral("\\"));
         QVERIFY(!window.MenuSaveOnExit->isChecked());
@@ -92,7 +92,7 @@ private slots:
         const QStringList checks = { "MenuWrap", "MenuArticleAllowTabs", "MenuViewStatusbar",
             "MenuArticleTab", "MenuToolbarSearch", "MenuToolbarFile", "MenuSearchArticle",
             "MenuSearchSubtreeNodeTitles", "MenuTreeShowHints", "MenuIMEModeHiragana",
-            "MenuIMEModeAutomatic" };
+            "MenuIMEModeAutomatic", "MenuKeepVersions" };
         QString written;
         QRect outer;
         {
@@ -106,7 +106,8 @@ private slots:
             window.MenuVornellFontClick();
             window.BackgroundColor1Click();
             window.Backgroundcolor2Click();
-            for (const char* name : { "MenuWrap", "MenuViewStatusbar", "MenuToolbarFile" })
+            for (const char* name :
+                { "MenuWrap", "MenuViewStatusbar", "MenuToolbarFile", "MenuKeepVersions" })
                 window.Action(name)->setChecked(false);
             for (const char* name : { "MenuArticleAllowTabs", "MenuToolbarSearch",
                      "MenuSearchArticle", "MenuTreeShowHints", "MenuIMEModeHiragana" })

@@ -100,6 +100,7 @@ public:
     QTimer* const TimerUI = Child<QTimer>("TimerUI");
     QTimer* const TimerStartup = Child<QTimer>("TimerStartup");
     QTimer* const TimerRecovery = Child<QTimer>("TimerRecovery");
+    QTimer* const TimerDiskCheck = Child<QTimer>("TimerDiskCheck");
 
     QMenu* const MenuFile = Child<QMenu>("MenuFile");
     QMenu* const MenuEdit = Child<QMenu>("MenuEdit");
@@ -149,7 +150,11 @@ public:
     using TFormMain::CurrentPrinter;
     using TFormMain::DeleteSelectedNode;
     using TFormMain::DesignSize;
+    using TFormMain::DiskCheckDeferred;
+    using TFormMain::DiskIdentity;
+    using TFormMain::DiskWatch;
     using TFormMain::Dock971;
+    using TFormMain::FormActivate;
     using TFormMain::LastExportTextDir;
     using TFormMain::LastExportTreeDir;
     using TFormMain::LastImportTextDir;

@@ -21,16 +21,23 @@ public:
     QList<std::optional<QFont>> Fonts;
     QList<std::optional<QColor>> Colors;
     QList<bool> PrinterAnswers;
+    QList<std::optional<TVersionChoice>> VersionChoices;
     // What the user chooses in each confirmed printer set-up.
     std::function<void(QPrinter&)> PrinterChoice;
 
     // In order: "beep", "message: TEXT", "error: TEXT", "confirm: TEXT", "open: TITLE",
-    // "save: TITLE", "font", "printer font", "color", "printer". Texts keep their "\r".
+    // "save: TITLE", "font", "printer font", "color", "printer", "versions: TITLE". Texts keep
+    // their "\r".
     QStringList Seen;
     QList<TFileDialogRequest> FileRequests;
+    // The rows of each list of earlier versions, in order.
+    QList<QList<TVersionRow>> VersionRows;
     // The buttons and icon of each confirmation, in order.
     QList<std::pair<TDialogButtons, TDialogIcon>> Confirmations;
     QStringList Unscripted;
+    // Runs while each box or dialog is open, once it is recorded in Seen: what a test does there
+    // happens while the user looks at it.
+    std::function<void(const QString& seen)> WhileOpen;
     // What each font and colour dialog started with, in order.
     QList<QFont> OfferedFonts;
     QList<QColor> OfferedColors;
@@ -46,6 +53,8 @@ public:
     std::optional<QFont> ChoosePrinterFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     bool PrinterSetup(QPrinter& printer) override;
+    std::optional<TVersionChoice> ChooseVersion(
+        const QString& title, const QList<TVersionRow>& rows) override;
     void Beep() override;
     // Records "modal: " + the dialog's object name and lets OnModal look at it; it is not shown.
     void ShowModal(QDialog& dialog) override;

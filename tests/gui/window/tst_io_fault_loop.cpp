@@ -1,7 +1,7 @@
 // The I/O fault loop through the window: Save, Save as, Backup to and every export, run once per
 // write call they make with that call failing (a full disk, then an I/O error). Each run shows
-// the error, leaves the target byte for byte as it was with nothing beside it, and leaves the
-// document modified under its name.
+// the error, leaves the target byte for byte as it was with nothing beside it and no version of
+// it kept, and leaves the document modified under its name.
 #include "app/window/error_guard.h"
 #include "support/article_fixture.h"
 #include "support/gui_test_support.h"
@@ -133,6 +133,8 @@ private slots:
             const QByteArray before = ReadFile(target);
             const ino_t inode = Inode(target);
             const QStringList files = FilesBelow(folder);
+            // The versions kept by the saves that went through; a failed one keeps none.
+            const QStringList stateFiles = FilesBelow(State.path());
             const QString name = window.CurrentFileName;
             const QString caption = window.windowTitle();
             const QString text = error == ENOSPC ? "error: Disk full" : "error: I/O error 5";
@@ -152,7 +154,7 @@ private slots:
                 QVERIFY2(ReadFile(target) == before, where);
                 QCOMPARE(Inode(target), inode);
                 QCOMPARE(FilesBelow(folder), files);
-                QCOMPARE(FilesBelow(State.path()), QStringList());
+                QCOMPARE(FilesBelow(State.path()), stateFiles);
                 QVERIFY2(window.TreeModified, where);
                 QCOMPARE(window.CurrentFileName, name);
                 QCOMPARE(window.windowTitle(), caption);

@@ -251,8 +251,8 @@ private slots:
             << QStringList { "&Font", "&Background color", "Allow &Tabs [x]" };
         QTest::newRow("View > Options > Vornell")
             << "&View|&Options|Vorn&ell"
-            << QStringList { "&Save automatically on exit [ ]", "Show icon in System &Tray [ ]",
-                   "&Font", "IME Mode" };
+            << QStringList { "&Save automatically on exit [ ]", "Keep earlier &versions [x]",
+                   "Show icon in System &Tray [ ]", "&Font", "IME Mode" };
         QTest::newRow("dock menu") << "PopupToolbars"
                                    << QStringList { "&File [ ]", "&Article Edit [ ]",
                                           "&Tree Edit [ ]", "&View [ ]", "&Search [ ]" };
