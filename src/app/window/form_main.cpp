@@ -268,6 +268,9 @@ void TFormMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         FitFloatingToolbars();
+    // The colour scheme changed: a chosen background may need the other text colour now.
+    if (event->type() == QEvent::PaletteChange && Article)
+        ApplyPaneColors();
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         RunCommand([this] { OnAppMinimize(); });
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

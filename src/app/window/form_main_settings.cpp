@@ -124,29 +124,29 @@ void TFormMain::LoadSettings()
     BackupDir.clear();
     IgnoreErrors([this] {
         QFont font = VisualTree->font();
-        QColor color = TextColor(VisualTree);
+        std::optional<QColor> color;
         if (ReadFontSetting(*Registry, SettingsKey::Tree, font, color)) {
             VisualTree->setFont(OwnFont(font));
             TabsArticles->setFont(OwnFont(font));
-            SetTextColor(VisualTree, color);
+            TreeColors.Text = color;
+            ApplyPaneColors(VisualTree, TreeColors);
         }
         font = Article->font();
-        color = TextColor(Article);
         if (ReadFontSetting(*Registry, SettingsKey::Article, font, color)) {
             Article->setFont(OwnFont(font));
-            SetTextColor(Article, color);
+            ArticleColors.Text = color;
+            ApplyPaneColors(Article, ArticleColors);
         }
         font = this->font();
-        color = TextColor(this);
-        if (ReadFontSetting(*Registry, SettingsKey::MainForm, font, color)) {
+        if (ReadFontSetting(*Registry, SettingsKey::MainForm, font, FormTextColor)) {
             setFont(font);
             ComboTextToSearch->setFont(OwnFont(font));
             StatusBar->setFont(font);
         }
-        if (ReadColorSetting(*Registry, SettingsKey::Tree, color))
-            SetBackground(VisualTree, color);
-        if (ReadColorSetting(*Registry, SettingsKey::Article, color))
-            SetBackground(Article, color);
+        if (ReadColorSetting(*Registry, SettingsKey::Tree, TreeColors.Background))
+            ApplyPaneColors(VisualTree, TreeColors);
+        if (ReadColorSetting(*Registry, SettingsKey::Article, ArticleColors.Background))
+            ApplyPaneColors(Article, ArticleColors);
         bool hints = false;
         ReadSettingBool(*Registry, SettingsKey::Tree, QStringLiteral("showhints"), hints);
         MenuTreeShowHints->setChecked(hints);
@@ -163,9 +163,9 @@ void TFormMain::LoadSettings()
 void TFormMain::SaveSettings()
 {
     TimerUI->stop();
-    ProgramRegistry.WriteFont(SettingsKey::Tree, VisualTree->font(), TextColor(VisualTree));
-    ProgramRegistry.WriteFont(SettingsKey::Article, Article->font(), TextColor(Article));
-    ProgramRegistry.WriteFont(SettingsKey::MainForm, font(), TextColor(this));
+    ProgramRegistry.WriteFont(SettingsKey::Tree, VisualTree->font(), TreeColors.Text);
+    ProgramRegistry.WriteFont(SettingsKey::Article, Article->font(), ArticleColors.Text);
+    ProgramRegistry.WriteFont(SettingsKey::MainForm, font(), FormTextColor);
     ProgramRegistry.WriteFormPlacement(SettingsKey::MainForm, *this);
     ProgramRegistry.WriteIntegerAt(
         SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
@@ -173,10 +173,10 @@ void TFormMain::SaveSettings()
         MenuSaveOnExit->isChecked());
     ProgramRegistry.WriteStringAt(
         SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
-    ProgramRegistry.WriteColor(SettingsKey::Tree, Background(VisualTree));
+    ProgramRegistry.WriteColor(SettingsKey::Tree, TreeColors.Background);
     ProgramRegistry.WriteBoolAt(
         SettingsKey::Tree, QStringLiteral("showhints"), MenuTreeShowHints->isChecked());
-    ProgramRegistry.WriteColor(SettingsKey::Article, Background(Article));
+    ProgramRegistry.WriteColor(SettingsKey::Article, ArticleColors.Background);
     ProgramRegistry.WriteStringAt(
         SettingsKey::Toolbars, kToolbarState, QString::fromLatin1(saveState().toBase64()));
     for (const TStoredCheck& check : kStoredChecks)
