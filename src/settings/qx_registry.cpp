@@ -211,19 +211,25 @@ void TQXRegistry::WriteColor(const QString& key, const std::optional<QColor>& co
         key, kColor, color ? ColorToSetting(*color) : SystemColorSetting(kWindowColorIndex));
 }
 
-void TQXRegistry::WriteFormPlacement(const QString& key, const QWidget& window)
+void TQXRegistry::WriteFormPlacement(
+    const QString& key, const QWidget& window, bool placedByProgram)
 {
     const QString state = window.isMinimized() ? QStringLiteral("Minimized")
         : window.isMaximized()                 ? QStringLiteral("Maximized")
                                                : QStringLiteral("Normal");
     WriteString(key, kWindowState, state);
-    WriteString(key, kStyle,
-        window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? QStringLiteral("StayOnTop")
-                                                                : QStringLiteral("Normal"));
+    if (placedByProgram)
+        WriteString(key, kStyle,
+            window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? QStringLiteral("StayOnTop")
+                                                                    : QStringLiteral("Normal"));
+    else if (!ValueExists(key, kStyle))
+        WriteString(key, kStyle, QStringLiteral("Normal"));
     if (state == QLatin1String("Normal")) {
         const QRect outer = window.frameGeometry();
-        WriteInteger(key, kLeft, outer.left());
-        WriteInteger(key, kTop, outer.top());
+        if (placedByProgram) {
+            WriteInteger(key, kLeft, outer.left());
+            WriteInteger(key, kTop, outer.top());
+        }
         WriteInteger(key, kHeight, outer.height());
         WriteInteger(key, kWidth, outer.width());
     } else {

@@ -70,8 +70,10 @@ public:
     // None: the colour scheme's window colour, stored as its system colour.
     void WriteColor(const QString& key, const std::optional<QColor>& color);
     // "form_WindowState", "form_style", then the outer position and size while the window is in
-    // its normal state; otherwise those four values are deleted.
-    void WriteFormPlacement(const QString& key, const QWidget& window);
+    // its normal state; otherwise those four values are deleted. Where the windowing system
+    // places and stacks windows itself (not placedByProgram), the stored position and style
+    // are left as an earlier session wrote them: this window has none of its own to give.
+    void WriteFormPlacement(const QString& key, const QWidget& window, bool placedByProgram = true);
     // One boolean "menu" + i per item of menu, its check mark.
     void WriteMenuChecks(const QString& key, const QMenu& menu);
     // Sets the check marks of menu's items from "menu" + i until a value is missing; answers

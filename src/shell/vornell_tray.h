@@ -48,5 +48,5 @@ bool ReadTrayOption();
 void HideTaskbarButton();
 bool TaskbarButtonHidden();
 // Asks the window manager to leave window off the task bar (X11: _NET_WM_STATE_SKIP_TASKBAR);
-// nothing where the platform offers no way.
+// nothing where the platform offers no way, as under Wayland.
 void KeepOffTaskbar(QWidget& window);

@@ -12,6 +12,7 @@
 #include "settings/registry_string_list.h"
 #include "shell/program_statistics.h"
 #include "shell/vornell_tray.h"
+#include "shell/window_system.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
 
@@ -23,6 +24,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSessionManager>
@@ -201,6 +203,16 @@ void TFormMain::FormCreate()
         setWindowIcon(icon);
     });
     IgnoreErrors([this] { ReadWindowSettings(); });
+    if (!KeepOnTopAvailable()) {
+        // Shown, so that the user learns why it does nothing here.
+        QAction& keepOnTop = Item("MenuKeepOnTop");
+        keepOnTop.setChecked(false);
+        keepOnTop.setEnabled(false);
+        keepOnTop.setToolTip(KeepOnTopUnavailableHint());
+        for (QObject* owner : keepOnTop.associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                menu->setToolTipsVisible(true);
+    }
     // The editor follows the check marks as they stand once the stored ones have been read, also
     // when a damaged value ended the reading early.
     ApplyWordWrap(MenuWrap->isChecked());

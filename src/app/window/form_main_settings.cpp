@@ -4,6 +4,7 @@
 #include "app/treeview/visual_tree.h"
 #include "settings/qx_registry.h"
 #include "settings/registry_string_list.h"
+#include "shell/window_system.h"
 #include "tree/tree.h"
 
 #include <QAction>
@@ -82,9 +83,11 @@ void TFormMain::ReadWindowSettings()
             if (placement->Maximized) {
                 setWindowState(windowState() | Qt::WindowMaximized);
             } else {
-                move(placement->Outer.topLeft());
+                // Under Wayland the compositor places the window; the size is the program's.
+                if (WindowPositionSettable())
+                    move(placement->Outer.topLeft());
                 SetOuterSize(placement->Outer.size());
-                if (placement->StayOnTop)
+                if (placement->StayOnTop && KeepOnTopAvailable())
                     setWindowFlag(Qt::WindowStaysOnTopHint, *placement->StayOnTop);
             }
         }
@@ -166,7 +169,7 @@ void TFormMain::SaveSettings()
     ProgramRegistry.WriteFont(SettingsKey::Tree, VisualTree->font(), TreeColors.Text);
     ProgramRegistry.WriteFont(SettingsKey::Article, Article->font(), ArticleColors.Text);
     ProgramRegistry.WriteFont(SettingsKey::MainForm, font(), FormTextColor);
-    ProgramRegistry.WriteFormPlacement(SettingsKey::MainForm, *this);
+    ProgramRegistry.WriteFormPlacement(SettingsKey::MainForm, *this, WindowPositionSettable());
     ProgramRegistry.WriteIntegerAt(
         SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
     WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"),
