@@ -234,6 +234,8 @@ void TFormMain::showEvent(QShowEvent* event)
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
         if (TaskbarButtonHidden())
             KeepOffTaskbar(*this);
+        // A Wayland window is never moved: its frame is known once it has been made visible.
+        QTimer::singleShot(0, this, [this] { ApplyOuterSize(); });
         RunCommand([this] { FormShow(); });
     }
 }
