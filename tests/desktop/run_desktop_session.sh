@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the desktop session test on real display servers, each run with a private session bus and
-# a home of its own: Xvfb (with openbox where it is installed) at scale 1 and 2 with a
+# a home of its own: Xvfb (with openbox where it is installed) at scale 1, 1.25, 1.5 and 2 with a
 # StatusNotifierWatcher, and at scale 1 without one; then Weston's headless back-end at output
 # scale 1 and 2. Exits 77 (skipped) when a server or the bus is missing.
 #   run_desktop_session.sh TEST_PROGRAM [SCREENSHOT_FOLDER]
@@ -57,7 +57,9 @@ if command -v openbox >/dev/null; then
 fi
 x11=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
 run x11-scale1 "${x11[@]}" VORNELL_TRAY_WATCHER=1
-run x11-scale2 "${x11[@]}" VORNELL_TRAY_WATCHER=1 QT_SCALE_FACTOR=2
+for scale in 1.25 1.5 2; do
+    run "x11-scale$scale" "${x11[@]}" VORNELL_TRAY_WATCHER=1 QT_SCALE_FACTOR=$scale
+done
 run x11-no-watcher "${x11[@]}" VORNELL_TRAY_WATCHER=0
 stop_servers
 

@@ -1,6 +1,6 @@
 // The main window on a real display server (Xvfb or Weston) with a private session bus that holds
 // the desktop's side: the portal's colour scheme and, when VORNELL_TRAY_WATCHER is 1, a
-// StatusNotifierWatcher. run_desktop_session.sh runs it at scale 1 and 2 under both servers. With
+// StatusNotifierWatcher. run_desktop_session.sh runs it at several scales under both servers. With
 // VORNELL_SCREENSHOTS set to a folder, the window's pictures are kept there.
 #include "app/treeview/qt_view_state.h"
 #include "app/treeview/tree_model.h"
@@ -28,6 +28,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 using vornell::TTreeNode;
 
@@ -126,6 +130,31 @@ void KeepPicture(const QImage& image, const QString& name)
     QVERIFY(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
+// The window's outer geometry has that size (and place), give or take the pixel that a
+// fractional scale cannot place: its frame is whole pixels of the screen's.
+bool NearOuter(const QWidget& window, const QSize& size, std::optional<QPoint> place = {})
+{
+    const double ratio = window.devicePixelRatioF();
+    const int slack = ratio == std::round(ratio) ? 0 : 1;
+    const QRect outer = window.frameGeometry();
+    const auto near
+        = [slack](int actual, int wanted) { return std::abs(actual - wanted) <= slack; };
+    return near(outer.width(), size.width()) && near(outer.height(), size.height())
+        && (!place || (near(outer.left(), place->x()) && near(outer.top(), place->y())));
+}
+
+QByteArray Seen(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    return QStringLiteral("outer %1x%2 at %3,%4, scale %5")
+        .arg(outer.width())
+        .arg(outer.height())
+        .arg(outer.left())
+        .arg(outer.top())
+        .arg(window.devicePixelRatioF())
+        .toUtf8();
+}
+
 TTreeNode* NodeTitled(TFormMainUnderTest& window, const char* title)
 {
     for (TTreeNode* node = window.Nodes.GetFirstNode(); node; node = node->GetNext())
@@ -219,6 +248,8 @@ private slots:
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A first run: the design size, in the screen's units whatever its scale.
+        QTRY_VERIFY2(NearOuter(window, TFormMainUnderTest::DesignSize), Seen(window));
         window.ViewState().Expand(window.Nodes.GetFirstNode(), false);
         // What the tick shows, shown.
         QTRY_VERIFY(!window.ToolbarFile->isHidden());
@@ -311,7 +342,7 @@ private slots:
             TWindowFixture fixture;
             QVERIFY(fixture.Start());
             TFormMainUnderTest& window = *fixture.Window;
-            QTRY_COMPARE(window.frameGeometry().size(), QSize(640, 420));
+            QTRY_VERIFY2(NearOuter(window, QSize(640, 420)), Seen(window));
             QAction& keepOnTop = window.Item("MenuKeepOnTop");
             if (WaylandSession()) {
                 QVERIFY(!keepOnTop.isEnabled());
@@ -322,14 +353,14 @@ private slots:
             } else {
                 QVERIFY(keepOnTop.isEnabled());
                 QVERIFY(keepOnTop.isChecked());
-                QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(123, 77));
+                QTRY_VERIFY2(NearOuter(window, QSize(640, 420), QPoint(123, 77)), Seen(window));
             }
             window.resize(window.size() + QSize(20, 10));
-            QTRY_COMPARE(window.frameGeometry().size(), QSize(660, 430));
+            QTRY_VERIFY2(NearOuter(window, QSize(660, 430)), Seen(window));
             QVERIFY(fixture.Close());
         }
-        QCOMPARE(StoredValue(SettingsKey::MainForm, "form_width").toInt(), 660);
-        QCOMPARE(StoredValue(SettingsKey::MainForm, "form_height").toInt(), 430);
+        const QSize stored(StoredValue(SettingsKey::MainForm, "form_width").toInt(),
+            StoredValue(SettingsKey::MainForm, "form_height").toInt());
         QCOMPARE(StoredValue(SettingsKey::MainForm, "form_style").toString(), "StayOnTop");
         if (WaylandSession()) {
             QCOMPARE(StoredValue(SettingsKey::MainForm, "form_left").toInt(), 123);
@@ -337,7 +368,9 @@ private slots:
         }
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
-        QTRY_COMPARE(fixture.Window->frameGeometry().size(), QSize(660, 430));
+        QTRY_VERIFY2(
+            NearOuter(*fixture.Window, stored) && NearOuter(*fixture.Window, QSize(660, 430)),
+            Seen(*fixture.Window));
     }
 
     // A working session: open, edit, a dialog, a drag-and-drop, save.
