@@ -25,7 +25,7 @@ constexpr int kPortalTimeoutMs = 1000;
 // Read answers the value wrapped in a variant, older portals in two.
 QVariant Unwrapped(QVariant value)
 {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
 }
@@ -37,6 +37,46 @@ double Luminance(const QColor& color)
     };
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
         + 0.0722 * channel(color.blueF());
+}
+
+// The portal's value of "color-scheme": 1 prefers dark, 2 light, anything else nothing.
+TColorSchemePreference PreferenceFromPortal(unsigned value)
+{
+    switch (value) {
+    case 1:
+        return TColorSchemePreference::Dark;
+    case 2:
+        return TColorSchemePreference::Light;
+    default:
+        return TColorSchemePreference::None;
+    }
+}
+
+QPalette DarkPalette()
+{
+    const QColor window(0x31, 0x33, 0x36);
+    const QColor base(0x23, 0x25, 0x28);
+    const QColor text(0xee, 0xee, 0xee);
+    const QColor disabledText(0x80, 0x80, 0x80);
+    const QColor highlight(0x3d, 0x7a, 0xc6);
+    QPalette palette(text, window, window.lighter(150), window.darker(200), window.darker(150),
+        text, QColor(Qt::white), base, window);
+    palette.setColor(QPalette::AlternateBase, base.lighter(130));
+    palette.setColor(QPalette::ToolTipBase, window.lighter(130));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, disabledText);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, highlight.lighter(140));
+    palette.setColor(QPalette::LinkVisited, highlight.lighter(120));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, window.lighter(150));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, highlight.darker(130));
+    return palette;
 }
 
 class TSymbolicIconEngine : public QIconEngine
@@ -136,56 +176,14 @@ void TColorScheme::SetPreference(TColorSchemePreference preference)
         palette = DarkPalette();
     else if (preference == TColorSchemePreference::Light && IsDarkPalette(palette))
         palette = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
-    const bool changed = preference != Current;
     Current = preference;
     if (palette != QGuiApplication::palette())
         QApplication::setPalette(palette);
-    if (changed)
-        emit Changed(preference);
-}
-
-TColorSchemePreference PreferenceFromPortal(unsigned value)
-{
-    switch (value) {
-    case 1:
-        return TColorSchemePreference::Dark;
-    case 2:
-        return TColorSchemePreference::Light;
-    default:
-        return TColorSchemePreference::None;
-    }
 }
 
 bool IsDarkPalette(const QPalette& palette)
 {
     return palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
-}
-
-QPalette DarkPalette()
-{
-    const QColor window(0x31, 0x33, 0x36);
-    const QColor base(0x23, 0x25, 0x28);
-    const QColor text(0xee, 0xee, 0xee);
-    const QColor disabledText(0x80, 0x80, 0x80);
-    const QColor highlight(0x3d, 0x7a, 0xc6);
-    QPalette palette(text, window, window.lighter(150), window.darker(200), window.darker(150),
-        text, QColor(Qt::white), base, window);
-    palette.setColor(QPalette::AlternateBase, base.lighter(130));
-    palette.setColor(QPalette::ToolTipBase, window.lighter(130));
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, disabledText);
-    palette.setColor(QPalette::Highlight, highlight);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, highlight.lighter(140));
-    palette.setColor(QPalette::LinkVisited, highlight.lighter(120));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    for (const QPalette::ColorRole role :
-        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        palette.setColor(QPalette::Disabled, role, disabledText);
-    palette.setColor(QPalette::Disabled, QPalette::Base, window);
-    palette.setColor(QPalette::Disabled, QPalette::Highlight, window.lighter(150));
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, highlight.darker(130));
-    return palette;
 }
 
 double ContrastRatio(const QColor& first, const QColor& second)

@@ -26,9 +26,6 @@ public:
     TColorSchemePreference Preference() const { return Current; }
     void SetPreference(TColorSchemePreference preference);
 
-signals:
-    void Changed(TColorSchemePreference preference);
-
 private slots:
     void PortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
@@ -37,10 +34,7 @@ private:
     TColorSchemePreference Current = TColorSchemePreference::None;
 };
 
-// The portal's value of "color-scheme": 1 prefers dark, 2 light, anything else nothing.
-TColorSchemePreference PreferenceFromPortal(unsigned value);
 bool IsDarkPalette(const QPalette& palette);
-QPalette DarkPalette();
 
 // The contrast ratio of two colours as the web's accessibility guidelines define it, 1 to 21.
 double ContrastRatio(const QColor& first, const QColor& second);
