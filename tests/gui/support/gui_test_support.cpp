@@ -93,6 +93,9 @@ TWindowFixture::TWindowFixture(QStringList parameters)
     Window->ShutdownPauseMs = 0;
     QObject::connect(Window.get(), &TFormMain::StatusTextChanged,
         [this](const QString& text) { StatusTexts << text; });
+    // From the start: the start-up timer runs from the window's creation, and with two windows
+    // the second's start-up may end while the first is being started.
+    QObject::connect(Window.get(), &TFormMain::StartupFinished, [this] { StartupFinished = true; });
 }
 
 TWindowFixture::~TWindowFixture()
@@ -103,9 +106,8 @@ TWindowFixture::~TWindowFixture()
 
 bool TWindowFixture::Start()
 {
-    QSignalSpy started(Window.get(), &TFormMain::StartupFinished);
     Window->show();
-    return started.count() > 0 || started.wait(5000);
+    return QTest::qWaitFor([this] { return StartupFinished; }, 5000);
 }
 
 bool TWindowFixture::Close()

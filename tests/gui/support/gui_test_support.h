@@ -88,4 +88,6 @@ public:
     std::unique_ptr<TFormMainUnderTest> Window;
     // Every status text since the window was made.
     QStringList StatusTexts;
+    // The window's start-up has ended.
+    bool StartupFinished = false;
 };
