@@ -291,11 +291,13 @@ private slots:
             QVERIFY2(!more || !more->isVisible(), qPrintable(bar->objectName()));
         }
         QVERIFY(window.ToolbarView->geometry().right() < window.width());
-        // The icons come from images drawn for the screen's pixels, not enlarged ones.
+        // The bundled icons come from images drawn for the screen's pixels, not enlarged ones
+        // (an icon theme's are the theme's).
         const double ratio = window.devicePixelRatioF();
         const QSize device = (QSizeF(window.ToolbarFile->iconSize()) * ratio).toSize();
         const QIcon icon = window.ButtonCut->icon();
-        QVERIFY2(icon.availableSizes().contains(device) || ratio != std::round(ratio),
+        QVERIFY2(icon.availableSizes().contains(device) || ratio != std::round(ratio)
+                || QIcon::hasThemeIcon(QStringLiteral("edit-cut")),
             qPrintable(QStringLiteral("no %1 px image").arg(device.width())));
         QCOMPARE(icon.pixmap(window.ToolbarFile->iconSize(), ratio).size(), device);
     }

@@ -92,7 +92,10 @@ private slots:
         // The scheme's light text would vanish on the chosen pale yellow.
         QVERIFY2(ContrastRatio(PaneColor(window.VisualTree, QPalette::Text), chosen) >= 4.5,
             SchemeName(to));
-        // The symbolic toolbar icons are drawn in the scheme's text colour where it is dark.
+        // The bundled symbolic toolbar icons are drawn in the scheme's text colour where it is
+        // dark; an icon theme's are the theme's.
+        if (QIcon::hasThemeIcon(QStringLiteral("edit-cut")))
+            return;
         const int stroke = StrokeLightness(window.ButtonCut->icon());
         if (to == TColorSchemePreference::Dark)
             QVERIFY2(stroke > 160, qPrintable(QString::number(stroke)));
