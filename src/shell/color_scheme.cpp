@@ -133,7 +133,6 @@ private:
 
 TColorScheme::TColorScheme(QObject* parent)
     : QObject(parent)
-    , PlatformPalette(QGuiApplication::palette())
 {
 }
 
@@ -171,14 +170,25 @@ void TColorScheme::PortalSettingChanged(
 
 void TColorScheme::SetPreference(TColorSchemePreference preference)
 {
-    QPalette palette = PlatformPalette;
-    if (preference == TColorSchemePreference::Dark && !IsDarkPalette(palette))
-        palette = DarkPalette();
-    else if (preference == TColorSchemePreference::Light && IsDarkPalette(palette))
-        palette = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    if (preference == Current && OwnPalette)
+        return;
     Current = preference;
-    if (palette != QGuiApplication::palette())
-        QApplication::setPalette(palette);
+    // The platform's palette as it is now (a desktop theme may have changed it since): a palette
+    // of the program's own gives way to it first. An application palette with no role of its
+    // own follows the theme.
+    if (OwnPalette) {
+        QApplication::setPalette(QPalette());
+        OwnPalette = false;
+    }
+    const bool platformDark = IsDarkPalette(QGuiApplication::palette());
+    if (preference == TColorSchemePreference::Dark && !platformDark) {
+        QApplication::setPalette(DarkPalette());
+        OwnPalette = true;
+    } else if (preference == TColorSchemePreference::Light && platformDark
+        && QApplication::style()) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        OwnPalette = true;
+    }
 }
 
 bool IsDarkPalette(const QPalette& palette)

@@ -16,8 +16,6 @@ class TColorScheme : public QObject
 {
     Q_OBJECT
 public:
-    // Takes the palette the platform gave the application as its own: create it before any
-    // other palette is set.
     explicit TColorScheme(QObject* parent = nullptr);
 
     // Reads the preference from the desktop portal over the session bus and follows its changes.
@@ -30,8 +28,9 @@ private slots:
     void PortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
-    QPalette PlatformPalette;
     TColorSchemePreference Current = TColorSchemePreference::None;
+    // The application palette is the program's light or dark one, not the platform's.
+    bool OwnPalette = false;
 };
 
 bool IsDarkPalette(const QPalette& palette);
