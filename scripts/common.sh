@@ -5,10 +5,10 @@ VORNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev qt6-wayland)
 # What test.sh needs besides: the format check, the validators of the installed desktop files,
 # the man page renderer and checker, dpkg-shlibdeps and dpkg-parsechangelog for the Debian package and
-# lintian to check it, the print tests' PDF reader, and the display servers and private session
-# bus of the desktop session tests.
+# lintian to check it, the print tests' PDF reader, and the display servers, window manager and
+# private session bus of the desktop session tests.
 VORNELL_TEST_PACKAGES=(clang-format desktop-file-utils appstream libxml2-utils shared-mime-info
-    groff-base mandoc dpkg-dev lintian poppler-utils xvfb weston dbus-daemon)
+    groff-base mandoc dpkg-dev lintian poppler-utils xvfb openbox weston dbus-daemon)
 
 vornell_missing_packages() {
     local missing=()
