@@ -2,7 +2,7 @@
 # Runs the desktop session test on real display servers, each run with a private session bus and
 # a home of its own: Xvfb (with openbox where it is installed) at scale 1, 1.25, 1.5 and 2 with a
 # StatusNotifierWatcher, and at scale 1 without one; then Weston's headless back-end at output
-# scale 1 and 2. Exits 77 (skipped) when a server or the bus is missing.
+# scale 1 and 2 with a watcher, and at scale 1 without one. Exits 77 (skipped) when a server or the bus is missing.
 #   run_desktop_session.sh TEST_PROGRAM [SCREENSHOT_FOLDER]
 set -u
 test=$1
@@ -77,8 +77,11 @@ for scale in 1 2; do
         echo "weston did not start"
         exit 1
     }
-    run "wayland-scale$scale" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-        VORNELL_TRAY_WATCHER=1
+    wayland=(WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland)
+    run "wayland-scale$scale" "${wayland[@]}" VORNELL_TRAY_WATCHER=1
+    if [ "$scale" = 1 ]; then
+        run wayland-no-watcher "${wayland[@]}" VORNELL_TRAY_WATCHER=0
+    fi
     stop_servers
 done
 
