@@ -124,7 +124,7 @@ unexpected=$(grep -vxF -f <(printf '%s\n' "${expected[@]}") <<<"$listing" \
     | grep -v '/$' | grep -v '/icons/hicolor/[0-9x]*/apps/' || true)
 [ -z "$unexpected" ] || fail "the package holds more than expected: $unexpected"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
+for dependency in libqt6widgets6 libqt6printsupport6 libqt6dbus6 qt6-qpa-plugins qt6-wayland; do
     grep -q "$dependency" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
 done
 

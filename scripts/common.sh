@@ -1,13 +1,17 @@
 # Shared by run.sh and test.sh: installs what the build needs and builds into build/.
 
 VORNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libpcre2-dev)
+# qt6-wayland: the platform plugin of Wayland sessions.
+VORNELL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libpcre2-dev
+    qt6-wayland)
 # What test.sh needs besides: the format check, the validators of the installed desktop files,
 # the man page renderer and checker, dpkg-shlibdeps and dpkg-parsechangelog for the Debian package and
-# lintian to check it, the print tests' PDF reader, and the X server, window manager, tray host and
-# X tools of the tray's task bar test.
+# lintian to check it, the print tests' PDF reader, the X server, window manager, tray host and
+# X tools of the tray's task bar test, and the Wayland compositor and private session bus of the
+# desktop session tests.
 VORNELL_TEST_PACKAGES=(clang-format desktop-file-utils appstream libxml2-utils shared-mime-info
-    groff-base mandoc dpkg-dev lintian poppler-utils xvfb openbox trayer x11-utils xdotool wmctrl)
+    groff-base mandoc dpkg-dev lintian poppler-utils xvfb openbox trayer x11-utils xdotool wmctrl
+    weston dbus-daemon)
 
 vornell_missing_packages() {
     local missing=()

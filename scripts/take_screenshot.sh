@@ -50,7 +50,9 @@ for _ in $(seq 50); do
 done
 mkdir -p "$scratch/home" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
+# No session bus: the picture shows the default colours, not the desktop's scheme.
 HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-bus \
     DISPLAY=$display QT_QPA_PLATFORM=xcb "$root/build/bin/vornell" "$notebook" &
 program=$!
 window=

@@ -4,6 +4,7 @@
 #include "app/window/error_guard.h"
 #include "app/window/form_main.h"
 #include "settings/qx_registry.h"
+#include "shell/color_scheme.h"
 #include "shell/vornell_tray.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ int main(int argc, char* argv[])
     // Lets the desktop match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kwz.vornell"));
     TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));
+    // Before the window: it is made in the desktop's light or dark colours from the start.
+    TColorScheme colorScheme;
+    colorScheme.FollowDesktop();
     if (ReadTrayOption())
         HideTaskbarButton();
     TQtDialogs dialogs;

@@ -3,9 +3,7 @@
 #include "util/errors.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <QPalette>
 #include <QStringList>
 #include <QWidget>
 
@@ -190,10 +188,12 @@ void TQXRegistry::DeleteValueAt(const QString& key, const QString& name)
         DeleteValue(key, name);
 }
 
-void TQXRegistry::WriteFont(const QString& key, const QFont& font, const QColor& color)
+void TQXRegistry::WriteFont(
+    const QString& key, const QFont& font, const std::optional<QColor>& color)
 {
     WriteString(key, kFontName, font.family());
-    WriteInteger(key, kFontColor, ColorToSetting(color));
+    WriteInteger(key, kFontColor,
+        color ? ColorToSetting(*color) : SystemColorSetting(kWindowTextColorIndex));
     WriteInteger(key, kFontCharset, kDefaultCharset);
     int points = font.pointSize();
     if (points <= 0 && font.pixelSize() > 0)
@@ -205,24 +205,31 @@ void TQXRegistry::WriteFont(const QString& key, const QFont& font, const QColor&
     WriteBool(key, kFontStrikeOut, font.strikeOut());
 }
 
-void TQXRegistry::WriteColor(const QString& key, const QColor& color)
+void TQXRegistry::WriteColor(const QString& key, const std::optional<QColor>& color)
 {
-    WriteInteger(key, kColor, ColorToSetting(color));
+    WriteInteger(
+        key, kColor, color ? ColorToSetting(*color) : SystemColorSetting(kWindowColorIndex));
 }
 
-void TQXRegistry::WriteFormPlacement(const QString& key, const QWidget& window)
+void TQXRegistry::WriteFormPlacement(
+    const QString& key, const QWidget& window, bool placedByProgram)
 {
     const QString state = window.isMinimized() ? QStringLiteral("Minimized")
         : window.isMaximized()                 ? QStringLiteral("Maximized")
                                                : QStringLiteral("Normal");
     WriteString(key, kWindowState, state);
-    WriteString(key, kStyle,
-        window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? QStringLiteral("StayOnTop")
-                                                                : QStringLiteral("Normal"));
+    if (placedByProgram)
+        WriteString(key, kStyle,
+            window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? QStringLiteral("StayOnTop")
+                                                                    : QStringLiteral("Normal"));
+    else if (!ValueExists(key, kStyle))
+        WriteString(key, kStyle, QStringLiteral("Normal"));
     if (state == QLatin1String("Normal")) {
         const QRect outer = window.frameGeometry();
-        WriteInteger(key, kLeft, outer.left());
-        WriteInteger(key, kTop, outer.top());
+        if (placedByProgram) {
+            WriteInteger(key, kLeft, outer.left());
+            WriteInteger(key, kTop, outer.top());
+        }
         WriteInteger(key, kHeight, outer.height());
         WriteInteger(key, kWidth, outer.width());
     } else {
@@ -255,39 +262,24 @@ bool TQXRegistry::ReadMenuChecks(const QString& key, QMenu& menu) const
 int ColorToSetting(const QColor& color)
 {
     if (!color.isValid())
-        return static_cast<int>(kSystemColor + 5); // the window colour
+        return SystemColorSetting(kWindowColorIndex);
     return color.red() + 256 * color.green() + 65536 * color.blue();
 }
 
-QColor ColorFromSetting(int value)
+std::optional<QColor> ColorFromSetting(int value)
 {
-    if (value >= 0)
-        return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
-    // The system colours a settings file from another machine may name, by their index.
-    const QPalette palette = QApplication::palette();
-    switch (static_cast<unsigned>(value) & 0xffu) {
-    case 4:
-        return palette.color(QPalette::Window);
-    case 5:
-        return palette.color(QPalette::Base);
-    case 7:
-        return palette.color(QPalette::WindowText);
-    case 8:
-        return palette.color(QPalette::Text);
-    case 13:
-        return palette.color(QPalette::Highlight);
-    case 14:
-        return palette.color(QPalette::HighlightedText);
-    case 15:
-        return palette.color(QPalette::Button);
-    case 18:
-        return palette.color(QPalette::ButtonText);
-    default:
-        return palette.color(QPalette::Window);
-    }
+    if (value < 0)
+        return std::nullopt;
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
 }
 
-bool ReadFontSetting(const TRegistry& registry, const QString& key, QFont& font, QColor& color)
+int SystemColorSetting(int index)
+{
+    return static_cast<int>(kSystemColor + static_cast<unsigned>(index));
+}
+
+bool ReadFontSetting(
+    const TRegistry& registry, const QString& key, QFont& font, std::optional<QColor>& color)
 {
     if (!registry.KeyExists(key))
         return false;
@@ -312,7 +304,7 @@ bool ReadFontSetting(const TRegistry& registry, const QString& key, QFont& font,
     return true;
 }
 
-bool ReadColorSetting(const TRegistry& registry, const QString& key, QColor& color)
+bool ReadColorSetting(const TRegistry& registry, const QString& key, std::optional<QColor>& color)
 {
     int value = 0;
     if (!ReadSettingInteger(registry, key, kColor, value))

@@ -64,12 +64,16 @@ public:
     // Found: the value is read into value; not found: value is left alone.
     bool ReadBoolAt(const QString& key, const QString& name, bool& value) const;
     void DeleteValueAt(const QString& key, const QString& name);
-    // The eight values of the font record; color is the text colour the record carries.
-    void WriteFont(const QString& key, const QFont& font, const QColor& color);
-    void WriteColor(const QString& key, const QColor& color);
+    // The eight values of the font record; color is the text colour the record carries, none
+    // for the colour scheme's (stored as the window text's system colour).
+    void WriteFont(const QString& key, const QFont& font, const std::optional<QColor>& color);
+    // None: the colour scheme's window colour, stored as its system colour.
+    void WriteColor(const QString& key, const std::optional<QColor>& color);
     // "form_WindowState", "form_style", then the outer position and size while the window is in
-    // its normal state; otherwise those four values are deleted.
-    void WriteFormPlacement(const QString& key, const QWidget& window);
+    // its normal state; otherwise those four values are deleted. Where the windowing system
+    // places and stacks windows itself (not placedByProgram), the stored position and style
+    // are left as an earlier session wrote them: this window has none of its own to give.
+    void WriteFormPlacement(const QString& key, const QWidget& window, bool placedByProgram = true);
     // One boolean "menu" + i per item of menu, its check mark.
     void WriteMenuChecks(const QString& key, const QMenu& menu);
     // Sets the check marks of menu's items from "menu" + i until a value is missing; answers
@@ -89,10 +93,12 @@ bool ReadSettingInteger(
     const TRegistry& registry, const QString& key, const QString& name, int& value);
 void WriteSettingBool(TRegistry& registry, const QString& key, const QString& name, bool value);
 // When the key exists, the whole font record: a missing value or a character set outside 0 to
-// 255 is a settings error. Face, size and styles go to font, the record's text colour to color.
-bool ReadFontSetting(const TRegistry& registry, const QString& key, QFont& font, QColor& color);
-// "color" of the key, when present.
-bool ReadColorSetting(const TRegistry& registry, const QString& key, QColor& color);
+// 255 is a settings error. Face, size and styles go to font, the record's text colour to color
+// (none for a system colour).
+bool ReadFontSetting(
+    const TRegistry& registry, const QString& key, QFont& font, std::optional<QColor>& color);
+// "color" of the key, when present; none for a system colour.
+bool ReadColorSetting(const TRegistry& registry, const QString& key, std::optional<QColor>& color);
 // The stored placement of the main window: maximized, or its outer geometry (frame included)
 // kept within the bounds of a screen of size screen, starting from current; and its style.
 struct TFormPlacement
@@ -106,10 +112,15 @@ std::optional<TFormPlacement> ReadFormPlacement(
     const TRegistry& registry, const QString& key, const QSize& screen, const QRect& current);
 
 // Colours are stored as the numbers the settings layout uses: red + 256 * green + 65536 * blue,
-// or a negative system colour number (0x80000000 + index).
+// or a negative system colour number (0x80000000 + index). A system colour is read as none:
+// whatever the colour scheme in force makes of it, so that a file written under a dark scheme
+// does not carry its colours into a light one.
 int ColorToSetting(const QColor& color);
-// A system colour number becomes the matching colour of the application's palette.
-QColor ColorFromSetting(int value);
+std::optional<QColor> ColorFromSetting(int value);
+// The system colours the defaults are stored as: the window's and the window text's.
+int SystemColorSetting(int index);
+inline constexpr int kWindowColorIndex = 5;
+inline constexpr int kWindowTextColorIndex = 8;
 
 // The key paths the program uses.
 namespace SettingsKey {

@@ -1,6 +1,7 @@
 #include "shell/vornell_tray.h"
 
 #include "settings/qx_registry.h"
+#include "shell/window_system.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -96,6 +97,10 @@ bool TaskbarButtonHidden()
 
 void KeepOffTaskbar(QWidget& window)
 {
+    // A Wayland compositor keeps its task bar to itself; no X11 request goes out there, also
+    // where XWayland would take one.
+    if (WaylandSession())
+        return;
 #ifdef VORNELL_HAVE_XCB
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !window.windowHandle())

@@ -49,6 +49,7 @@ bool ReadTrayOption();
 void HideTaskbarButton();
 bool TaskbarButtonHidden();
 // Asks the window manager to leave window off the task bar (X11: _NET_WM_STATE_SKIP_TASKBAR),
-// whether it is mapped or about to be; nothing where the platform offers no way. A window
-// manager forgets the request when the window is hidden: it is made again at every showing.
+// whether it is mapped or about to be; nothing where the platform offers no way, as under
+// Wayland. A window manager forgets the request when the window is hidden: it is made again at
+// every showing.
 void KeepOffTaskbar(QWidget& window);

@@ -12,6 +12,7 @@
 #include "settings/registry_string_list.h"
 #include "shell/program_statistics.h"
 #include "shell/vornell_tray.h"
+#include "shell/window_system.h"
 #include "tree/recovery.h"
 #include "tree/tree.h"
 
@@ -23,6 +24,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSessionManager>
@@ -205,6 +207,16 @@ void TFormMain::FormCreate()
         setWindowIcon(icon);
     });
     IgnoreErrors([this] { ReadWindowSettings(); });
+    if (!KeepOnTopAvailable()) {
+        // Shown, so that the user learns why it does nothing here.
+        QAction& keepOnTop = Item("MenuKeepOnTop");
+        keepOnTop.setChecked(false);
+        keepOnTop.setEnabled(false);
+        keepOnTop.setToolTip(KeepOnTopUnavailableHint());
+        for (QObject* owner : keepOnTop.associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                menu->setToolTipsVisible(true);
+    }
     // The editor follows the check marks as they stand once the stored ones have been read, also
     // when a damaged value ended the reading early.
     ApplyWordWrap(MenuWrap->isChecked());
@@ -227,6 +239,8 @@ void TFormMain::showEvent(QShowEvent* event)
     if (FirstShow) {
         FirstShow = false;
         Splitter->setSizes({ TreePaneWidth, std::max(Splitter->width() - TreePaneWidth, 1) });
+        // A Wayland window is never moved: its frame is known once it has been made visible.
+        QTimer::singleShot(0, this, [this] { ApplyOuterSize(); });
         RunCommand([this] { FormShow(); });
     }
 }
@@ -273,6 +287,9 @@ void TFormMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         FitFloatingToolbars();
+    // The colour scheme changed: a chosen background may need the other text colour now.
+    if (event->type() == QEvent::PaletteChange && Article)
+        ApplyPaneColors();
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         RunCommand([this] { OnAppMinimize(); });
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

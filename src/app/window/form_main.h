@@ -678,11 +678,23 @@ private:
     void SetUpViewControls();
     // A font that stays as it is when the window's font changes.
     static QFont OwnFont(QFont font);
-    // The background and text colours that the colour commands and the stored settings set.
-    static QColor Background(const QWidget* widget);
-    static void SetBackground(QWidget* widget, const QColor& color);
-    static QColor TextColor(const QWidget* widget);
-    static void SetTextColor(QWidget* widget, const QColor& color);
+    // A pane's colours as the colour commands or the stored settings gave them; none: the
+    // colour scheme's, which the pane then follows and the settings store as the default.
+    struct TPaneColors
+    {
+        std::optional<QColor> Background;
+        std::optional<QColor> Text;
+    };
+    TPaneColors TreeColors;
+    TPaneColors ArticleColors;
+    // The program font's text colour as stored; it is kept, not shown.
+    std::optional<QColor> FormTextColor;
+    // The pane's background as the user sees it, where the colour dialog starts.
+    static QColor Background(const QWidget* pane);
+    // A chosen background without a chosen text colour gets the scheme's text colour, or black
+    // or white where that would not be readable on it.
+    static void ApplyPaneColors(QWidget* pane, const TPaneColors& colors);
+    void ApplyPaneColors();
 
     void SetToolbarFloating(QToolBar* bar, bool floating);
     void DockAtHome(QToolBar* bar);

@@ -2,6 +2,7 @@
 
 #include "app/treeview/visual_tree.h"
 #include "app/window/menu_layout.h"
+#include "shell/color_scheme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -107,11 +108,13 @@ QIcon FaceIcon(const TButtonFace& face)
     for (const char* name : face.ThemeNames)
         if (QIcon::hasThemeIcon(QLatin1String(name)))
             return QIcon::fromTheme(QLatin1String(name));
+    // The bundled faces are symbolic: drawn light where the palette is dark. The 32 pixel images
+    // serve screens scaled by 2.
     QIcon icon;
     for (int size : { 16, 32 })
         icon.addFile(QStringLiteral(":/icons/%1/%2.png").arg(size).arg(QLatin1String(face.Bundled)),
             QSize(size, size));
-    return icon;
+    return SymbolicIcon(icon);
 }
 
 // A button that is a menu item keeps the item's caption; the face's text shows on the button only.

@@ -119,7 +119,10 @@ void TFormMain::EnsurePrinter()
         return;
     TWaitCursor wait;
     LinePrinter = std::make_unique<TLinePrinter>(CurrentPrinter());
-    ReadFontSetting(*Registry, SettingsKey::Printer, LinePrinter->Font, LinePrinter->FontColor);
+    // A system colour is the screen's; on paper the printing component's own colour stays.
+    std::optional<QColor> color;
+    if (ReadFontSetting(*Registry, SettingsKey::Printer, LinePrinter->Font, color) && color)
+        LinePrinter->FontColor = *color;
 }
 
 void TFormMain::PrintArticle()

@@ -4,6 +4,7 @@
 #include "app/treeview/visual_tree.h"
 #include "settings/qx_registry.h"
 #include "settings/registry_string_list.h"
+#include "shell/window_system.h"
 #include "tree/tree.h"
 
 #include <QAction>
@@ -82,9 +83,11 @@ void TFormMain::ReadWindowSettings()
             if (placement->Maximized) {
                 setWindowState(windowState() | Qt::WindowMaximized);
             } else {
-                move(placement->Outer.topLeft());
+                // Under Wayland the compositor places the window; the size is the program's.
+                if (WindowPositionSettable())
+                    move(placement->Outer.topLeft());
                 SetOuterSize(placement->Outer.size());
-                if (placement->StayOnTop)
+                if (placement->StayOnTop && KeepOnTopAvailable())
                     setWindowFlag(Qt::WindowStaysOnTopHint, *placement->StayOnTop);
             }
         }
@@ -131,29 +134,29 @@ void TFormMain::LoadSettings()
     BackupDir.clear();
     IgnoreErrors([this] {
         QFont font = VisualTree->font();
-        QColor color = TextColor(VisualTree);
+        std::optional<QColor> color;
         if (ReadFontSetting(*Registry, SettingsKey::Tree, font, color)) {
             VisualTree->setFont(OwnFont(font));
             TabsArticles->setFont(OwnFont(font));
-            SetTextColor(VisualTree, color);
+            TreeColors.Text = color;
+            ApplyPaneColors(VisualTree, TreeColors);
         }
         font = Article->font();
-        color = TextColor(Article);
         if (ReadFontSetting(*Registry, SettingsKey::Article, font, color)) {
             Article->setFont(OwnFont(font));
-            SetTextColor(Article, color);
+            ArticleColors.Text = color;
+            ApplyPaneColors(Article, ArticleColors);
         }
         font = this->font();
-        color = TextColor(this);
-        if (ReadFontSetting(*Registry, SettingsKey::MainForm, font, color)) {
+        if (ReadFontSetting(*Registry, SettingsKey::MainForm, font, FormTextColor)) {
             setFont(font);
             ComboTextToSearch->setFont(OwnFont(font));
             StatusBar->setFont(font);
         }
-        if (ReadColorSetting(*Registry, SettingsKey::Tree, color))
-            SetBackground(VisualTree, color);
-        if (ReadColorSetting(*Registry, SettingsKey::Article, color))
-            SetBackground(Article, color);
+        if (ReadColorSetting(*Registry, SettingsKey::Tree, TreeColors.Background))
+            ApplyPaneColors(VisualTree, TreeColors);
+        if (ReadColorSetting(*Registry, SettingsKey::Article, ArticleColors.Background))
+            ApplyPaneColors(Article, ArticleColors);
         bool hints = false;
         ReadSettingBool(*Registry, SettingsKey::Tree, QStringLiteral("showhints"), hints);
         MenuTreeShowHints->setChecked(hints);
@@ -170,10 +173,10 @@ void TFormMain::LoadSettings()
 void TFormMain::SaveSettings()
 {
     TimerUI->stop();
-    ProgramRegistry.WriteFont(SettingsKey::Tree, VisualTree->font(), TextColor(VisualTree));
-    ProgramRegistry.WriteFont(SettingsKey::Article, Article->font(), TextColor(Article));
-    ProgramRegistry.WriteFont(SettingsKey::MainForm, font(), TextColor(this));
-    ProgramRegistry.WriteFormPlacement(SettingsKey::MainForm, *this);
+    ProgramRegistry.WriteFont(SettingsKey::Tree, VisualTree->font(), TreeColors.Text);
+    ProgramRegistry.WriteFont(SettingsKey::Article, Article->font(), ArticleColors.Text);
+    ProgramRegistry.WriteFont(SettingsKey::MainForm, font(), FormTextColor);
+    ProgramRegistry.WriteFormPlacement(SettingsKey::MainForm, *this, WindowPositionSettable());
     ProgramRegistry.WriteIntegerAt(
         SettingsKey::MainForm, QStringLiteral("PanelTree_Width"), TreePaneWidth);
     WriteSettingBool(*Registry, SettingsKey::MainForm, QStringLiteral("SaveOnExit"),
@@ -182,10 +185,10 @@ void TFormMain::SaveSettings()
         Item("MenuKeepVersions").isChecked());
     ProgramRegistry.WriteStringAt(
         SettingsKey::FilesList, QStringLiteral("LastFile"), CurrentFileName);
-    ProgramRegistry.WriteColor(SettingsKey::Tree, Background(VisualTree));
+    ProgramRegistry.WriteColor(SettingsKey::Tree, TreeColors.Background);
     ProgramRegistry.WriteBoolAt(
         SettingsKey::Tree, QStringLiteral("showhints"), MenuTreeShowHints->isChecked());
-    ProgramRegistry.WriteColor(SettingsKey::Article, Background(Article));
+    ProgramRegistry.WriteColor(SettingsKey::Article, ArticleColors.Background);
     ProgramRegistry.WriteStringAt(
         SettingsKey::Toolbars, kToolbarState, QString::fromLatin1(saveState().toBase64()));
     for (const TStoredCheck& check : kStoredChecks)

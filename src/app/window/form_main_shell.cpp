@@ -7,6 +7,7 @@
 #include "shell/about.h"
 #include "shell/program_statistics.h"
 #include "shell/vornell_tray.h"
+#include "shell/window_system.h"
 #include "tree/tree.h"
 
 #include <QAction>
@@ -70,8 +71,9 @@ void TFormMain::RestoreWindow()
         activateWindow();
         LetPendingEventsRun();
         QThread::msleep(100);
-        // Under a platform that cannot activate windows the attempts are of no use.
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        // Under a platform that cannot activate windows the attempts are of no use; a Wayland
+        // compositor grants activation only with a token from the user's own input.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") || WaylandSession())
             break;
     }
     setFocus();

@@ -2,12 +2,14 @@
 
 #include "app/platform/command_scope.h"
 #include "app/treeview/visual_tree.h"
+#include "shell/color_scheme.h"
 #include "tree/tree.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -314,31 +316,38 @@ void TFormMain::ApplyTreeHints(bool show)
     VisualTree->TitleTips = show;
 }
 
-// The colours as the user has them: a pane disabled for the moment, as in the close sequence,
-// shows the disabled group's grey instead.
-QColor TFormMain::Background(const QWidget* widget)
+QColor TFormMain::Background(const QWidget* pane)
 {
-    return widget->palette().color(QPalette::Active, QPalette::Base);
+    return pane->palette().color(QPalette::Active, QPalette::Base);
 }
 
-void TFormMain::SetBackground(QWidget* widget, const QColor& color)
+void TFormMain::ApplyPaneColors(QWidget* pane, const TPaneColors& colors)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, color);
-    widget->setPalette(palette);
+    // Only the roles set here are the pane's own; the others follow the application palette.
+    QPalette own;
+    std::optional<QColor> text = colors.Text;
+    if (colors.Background) {
+        own.setColor(QPalette::Base, *colors.Background);
+        // The guidelines' minimum for body text.
+        constexpr double readable = 4.5;
+        const QColor schemeText = QGuiApplication::palette().color(QPalette::Text);
+        if (!text && ContrastRatio(schemeText, *colors.Background) < readable)
+            text = ContrastRatio(Qt::black, *colors.Background)
+                    >= ContrastRatio(Qt::white, *colors.Background)
+                ? QColor(Qt::black)
+                : QColor(Qt::white);
+    }
+    if (text) {
+        own.setColor(QPalette::Text, *text);
+        own.setColor(QPalette::WindowText, *text);
+    }
+    pane->setPalette(own);
 }
 
-QColor TFormMain::TextColor(const QWidget* widget)
+void TFormMain::ApplyPaneColors()
 {
-    return widget->palette().color(QPalette::Active, QPalette::Text);
-}
-
-void TFormMain::SetTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
+    ApplyPaneColors(VisualTree, TreeColors);
+    ApplyPaneColors(Article, ArticleColors);
 }
 
 void TFormMain::MenuTreeFontClick()
@@ -351,8 +360,10 @@ void TFormMain::MenuTreeFontClick()
 
 void TFormMain::BackgroundColor1Click()
 {
-    if (const std::optional<QColor> color = Dialogs.ChooseColor(Background(VisualTree)))
-        SetBackground(VisualTree, *color);
+    if (const std::optional<QColor> color = Dialogs.ChooseColor(Background(VisualTree))) {
+        TreeColors.Background = *color;
+        ApplyPaneColors(VisualTree, TreeColors);
+    }
 }
 
 void TFormMain::MenuArticleFontClick()
@@ -363,8 +374,10 @@ void TFormMain::MenuArticleFontClick()
 
 void TFormMain::Backgroundcolor2Click()
 {
-    if (const std::optional<QColor> color = Dialogs.ChooseColor(Background(Article)))
-        SetBackground(Article, *color);
+    if (const std::optional<QColor> color = Dialogs.ChooseColor(Background(Article))) {
+        ArticleColors.Background = *color;
+        ApplyPaneColors(Article, ArticleColors);
+    }
 }
 
 void TFormMain::MenuVornellFontClick()
