@@ -15,6 +15,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace vornell {
@@ -238,6 +241,92 @@ void TTreeReader::NewBlock()
     End = keep;
 }
 
+namespace {
+
+// The article scan of ReadLinesInPlace over whole blocks of positions from p on: every CR must
+// be followed by a LF, and a CR LF followed by endLine's first character may start endLine,
+// which isEndLine tells. Answers the end line found, or none with lone set at a lone CR before
+// it, or none with p where fewer than a block's positions are left.
+template <typename IsEndLine>
+const char* ScanBlocksSse2(
+    const char*& p, const char* end, char first, IsEndLine isEndLine, bool& lone)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i start = _mm_set1_epi8(first);
+    const auto load
+        = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    for (; end - p >= 18; p += 16) {
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), cr)));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 1), lf)));
+        const auto starts
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 2), start)));
+        const unsigned lones = crs & ~lfs;
+        for (unsigned candidates = crs & lfs & starts; candidates != 0;
+             candidates &= candidates - 1) {
+            const int at = __builtin_ctz(candidates);
+            if ((lones & ((1u << at) - 1)) != 0)
+                break;
+            if (isEndLine(p + at + 2))
+                return p + at + 2;
+        }
+        if (lones != 0) {
+            lone = true;
+            return nullptr;
+        }
+    }
+#else
+    (void)p;
+    (void)end;
+    (void)first;
+    (void)isEndLine;
+    (void)lone;
+#endif
+    return nullptr;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VORNELL_HAVE_AVX2_SCAN 1
+// The same as ScanBlocksSse2, thirty-two positions at a time, where the processor has AVX2: the
+// scan is most of the time a large file takes to read.
+template <typename IsEndLine>
+__attribute__((target("avx2"))) const char* ScanBlocksAvx2(
+    const char*& p, const char* end, char first, IsEndLine isEndLine, bool& lone)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i start = _mm256_set1_epi8(first);
+    for (; end - p >= 34; p += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, cr)));
+        const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, lf)));
+        const auto starts
+            = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(after, start)));
+        const unsigned lones = crs & ~lfs;
+        for (unsigned candidates = crs & lfs & starts; candidates != 0;
+             candidates &= candidates - 1) {
+            const int at = __builtin_ctz(candidates);
+            if ((lones & ((1u << at) - 1)) != 0)
+                break;
+            if (isEndLine(p + at + 2))
+                return p + at + 2;
+        }
+        if (lones != 0) {
+            lone = true;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
 bool TTreeReader::ReadLinesInPlace(std::string_view endLine, std::string_view& lines)
 {
     const char* begin = Data + Pos;
@@ -250,34 +339,14 @@ bool TTreeReader::ReadLinesInPlace(std::string_view endLine, std::string_view& l
     const char* found = nullptr;
     if (Pos < End && isEndLine(begin))
         found = begin;
-#ifdef __SSE2__
-    // Sixteen positions at a time: each CR must be followed by a LF, and a CR LF followed by
-    // endLine's first character may start it.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i first = _mm_set1_epi8(endLine.front());
-    for (const char* p = begin; !found && end - p >= 18; p += 16) {
-        const auto load
-            = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), cr)));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 1), lf)));
-        const auto starts
-            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 2), first)));
-        const unsigned lone = crs & ~lfs;
-        for (unsigned candidates = crs & lfs & starts; candidates != 0;
-             candidates &= candidates - 1) {
-            const int at = __builtin_ctz(candidates);
-            if ((lone & ((1u << at) - 1)) != 0)
-                return false;
-            if (isEndLine(p + at + 2)) {
-                found = p + at + 2;
-                break;
-            }
-        }
-        if (!found && lone != 0)
-            return false;
-    }
+    const char* p = begin;
+    bool lone = false;
+#ifdef VORNELL_HAVE_AVX2_SCAN
+    if (!found && kHaveAvx2)
+        found = ScanBlocksAvx2(p, end, endLine.front(), isEndLine, lone);
 #endif
+    if (!found && !lone)
+        found = ScanBlocksSse2(p, end, endLine.front(), isEndLine, lone);
     if (!found)
         return false;
     lines = std::string_view(begin, static_cast<std::size_t>(found - begin));
