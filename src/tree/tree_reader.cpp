@@ -85,6 +85,12 @@ void TTreeReader::ReadAhead(char* bytes, std::size_t capacity)
             const std::size_t got = ReadSome(bytes + done, std::min(kReadSize, capacity - done));
             if (got == 0)
                 break;
+            // The byte 26 that ends the lines is looked for here, in bytes just read.
+            if (FirstStop.load(std::memory_order_relaxed) == kNoStop)
+                if (const void* stop = std::memchr(bytes + done, 26, got))
+                    FirstStop.store(
+                        static_cast<std::size_t>(static_cast<const char*>(stop) - bytes),
+                        std::memory_order_relaxed);
             done += got;
             Arrived.store(done << 1, std::memory_order_release);
             Arrived.notify_one();
@@ -186,8 +192,15 @@ bool TTreeReader::Fill()
             Arrived.wait(state, std::memory_order_acquire);
             state = Arrived.load(std::memory_order_acquire);
         }
-        if ((state >> 1) > End)
-            return Take((state >> 1) - End);
+        if ((state >> 1) > End) {
+            // The thread has looked for a byte 26 in what arrived.
+            const std::size_t stop
+                = std::min<std::size_t>(FirstStop.load(std::memory_order_relaxed), state >> 1);
+            const std::size_t kept = stop - End;
+            End = stop;
+            Stopped = stop < (state >> 1);
+            return kept > 0;
+        }
         EndReadAhead();
         // Read up to the end, or the buffer is full because the file grew: the rest is read
         // here.

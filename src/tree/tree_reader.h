@@ -153,6 +153,9 @@ private:
     // page of it on its first touch, which one thread alone does slower than the reading.
     std::vector<std::thread> Clearing;
     std::atomic<std::uint64_t> Arrived { 0 };
+    // Where the first byte 26 the thread read lies; published with Arrived.
+    static constexpr std::size_t kNoStop = SIZE_MAX;
+    std::atomic<std::size_t> FirstStop { kNoStop };
     std::atomic<bool> StopAhead { false };
     std::exception_ptr AheadError;
 };
