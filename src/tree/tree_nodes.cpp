@@ -168,6 +168,10 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, std::size_t row, const std::s
         Observer->BeforeInsert(parent, row);
     auto node = std::make_unique<TTreeNode>(this, parent, text);
     TTreeNode* result = node.get();
+    // Room for three children at first: the smallest block the heap gives holds as many, and
+    // most lists never grow beyond, so that reading a file frees and merges fewer blocks.
+    if (list.capacity() == 0)
+        list.reserve(3);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(row), std::move(node));
     Renumber(list, row);
     ++NodeCount;
