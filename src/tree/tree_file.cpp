@@ -14,6 +14,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace vornell {
 
@@ -170,6 +173,44 @@ void TTree::LoadFromFile(const std::string& fileName, TTreeNode* attach)
 
 namespace {
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VORNELL_HAVE_AVX2_CHECK 1
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// The checks of WritesAsItStands between its first and last bytes, thirty-two positions at a
+// time, for an article of at least 33 bytes: whether a CR stands without a LF after it or a LF
+// without a CR before it, or a NUL or a byte 26 stands, at a position before the last; and
+// whether a "<" stands anywhere.
+__attribute__((target("avx2"))) void CheckBlocksAvx2(
+    const unsigned char* bytes, std::size_t size, bool& wrong, bool& opens)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i nul = _mm256_setzero_si256();
+    const __m256i ctrlZ = _mm256_set1_epi8(26);
+    const __m256i open = _mm256_set1_epi8('<');
+    __m256i bad = _mm256_setzero_si256();
+    __m256i lt = _mm256_setzero_si256();
+    const auto check = [&](std::size_t i) __attribute__((target("avx2")))
+    {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+        bad = _mm256_or_si256(bad,
+            _mm256_or_si256(
+                _mm256_xor_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(after, lf)),
+                _mm256_or_si256(_mm256_cmpeq_epi8(here, nul), _mm256_cmpeq_epi8(here, ctrlZ))));
+        lt = _mm256_or_si256(lt, _mm256_cmpeq_epi8(here, open));
+    };
+    std::size_t i = 0;
+    for (; i + 33 <= size; i += 32)
+        check(i);
+    if (i + 1 < size)
+        check(size - 33);
+    wrong = _mm256_movemask_epi8(bad) != 0;
+    opens = _mm256_movemask_epi8(lt) != 0;
+}
+#endif
+
 // Whether the writer puts out the article's bytes as they stand, followed by one empty line:
 // every line break is CR LF, the last line has one, and nothing in it is changed on the way (a
 // NUL, which ends what is written, a byte 26 or a line that is the end marker).
@@ -179,10 +220,18 @@ bool WritesAsItStands(std::string_view article)
     const std::size_t size = article.size();
     if (size < 2 || bytes[size - 2] != '\r' || bytes[size - 1] != '\n' || bytes[0] == '\n')
         return false;
-        // Wherever a CR stands, a LF follows, and every LF follows a CR: compared position by
-        // position over whole notebooks, sixteen bytes at a time where the processor can. Only an
-        // article with a "<" can hold the end marker.
+#ifdef VORNELL_HAVE_AVX2_CHECK
+    if (kHaveAvx2 && size >= 33) {
+        bool wrong = false;
+        bool opens = false;
+        CheckBlocksAvx2(bytes, size, wrong, opens);
+        return !wrong && (!opens || article.find(kEndMarker) == std::string_view::npos);
+    }
+#endif
 #ifdef __SSE2__
+    // Wherever a CR stands, a LF follows, and every LF follows a CR: compared position by
+    // position over whole notebooks, sixteen bytes at a time where the processor can. Only an
+    // article with a "<" can hold the end marker.
     if (size >= 17) {
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
