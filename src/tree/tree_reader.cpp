@@ -346,8 +346,22 @@ bool TTreeReader::ReadLinesInPlace(std::string_view endLine, std::string_view& l
     const char* end = Data + End;
     // endLine at p, with its CR and one byte more read.
     const auto isEndLine = [&](const char* p) {
-        return static_cast<std::size_t>(end - p) > endLine.size() + 1
-            && std::memcmp(p, endLine.data(), endLine.size()) == 0 && p[endLine.size()] == '\r';
+        if (static_cast<std::size_t>(end - p) <= endLine.size() + 1 || p[endLine.size()] != '\r')
+            return false;
+#ifdef __SSE2__
+        // The end marker is found once a record: compared as two blocks that overlap.
+        if (endLine.size() >= 16 && endLine.size() <= 32) {
+            const auto same = [](const char* a, const char* b) {
+                return _mm_movemask_epi8(
+                           _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))))
+                    == 0xFFFF;
+            };
+            const std::size_t last = endLine.size() - 16;
+            return same(p, endLine.data()) && same(p + last, endLine.data() + last);
+        }
+#endif
+        return std::memcmp(p, endLine.data(), endLine.size()) == 0;
     };
     const char* found = nullptr;
     if (Pos < End && isEndLine(begin))
@@ -437,6 +451,25 @@ std::string_view TTreeReader::ReadLineFilling()
 
 bool TTreeReader::ReadInteger(std::int32_t& value)
 {
+    // Mostly a record's level: up to nine digits after an optional sign, then CR LF, all read
+    // already. That reads as below, without the copy of the token.
+    if (End - Pos >= 16) {
+        const char* p = Data + Pos;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* digits = p;
+        std::int32_t magnitude = 0;
+        for (; p - digits < 9 && *p >= '0' && *p <= '9'; ++p)
+            magnitude = magnitude * 10 + (*p - '0');
+        if (p > digits && p[0] == '\r' && p[1] == '\n') {
+            value = negative ? -magnitude : magnitude;
+            Pos = static_cast<std::size_t>(p + 2 - Data);
+            LastCrLf = true;
+            BlockLent = true;
+            return true;
+        }
+    }
     value = 0;
     int c;
     while ((c = Peek()) >= 0 && c <= 32)
