@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +35,8 @@ constexpr std::size_t kReadAheadFrom = 8 << 20;
 // time: more did not gain.
 constexpr std::size_t kClearingThreads = 4;
 constexpr std::size_t kClearSize = 16 << 20;
+// A piece that takes longer than this to fault in is being given huge pages slowly.
+constexpr std::chrono::milliseconds kSlowClear(25);
 // A reader of text in memory makes no calls.
 const TFileCalls kNoCalls;
 
@@ -120,8 +123,16 @@ void TTreeReader::StartClearing(char* bytes, std::size_t capacity)
                     const auto end = reinterpret_cast<std::uintptr_t>(
                                          bytes + std::min(capacity, from + kClearSize))
                         / page * page;
-                    if (end > first)
-                        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+                    if (end <= first)
+                        continue;
+                    const auto started = std::chrono::steady_clock::now();
+                    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+                    // Huge pages that come slowly are being made by compacting memory, which
+                    // can take longer than the whole read: the rest goes without them.
+                    if (std::chrono::steady_clock::now() - started > kSlowClear
+                        && !SmallPages.exchange(true, std::memory_order_relaxed))
+                        madvise(reinterpret_cast<void*>(first), capacity - (first - start) - from,
+                            MADV_NOHUGEPAGE);
                 }
             });
         } catch (const std::system_error&) {

@@ -152,6 +152,7 @@ private:
     // Threads that fault the buffer's memory in ahead of the reading: the system clears every
     // page of it on its first touch, which one thread alone does slower than the reading.
     std::vector<std::thread> Clearing;
+    std::atomic<bool> SmallPages { false }; // the rest of the buffer goes without huge pages
     std::atomic<std::uint64_t> Arrived { 0 };
     // Where the first byte 26 the thread read lies; published with Arrived.
     static constexpr std::size_t kNoStop = SIZE_MAX;
