@@ -19,6 +19,20 @@
 
 namespace vornell {
 
+// The first CR among the sixteen bytes from p on; none when there is none (or the processor
+// compares no sixteen bytes at once).
+inline const char* FirstCrOf16(const char* p)
+{
+#ifdef __SSE2__
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('\r'))));
+    return crs != 0 ? p + __builtin_ctz(crs) : nullptr;
+#else
+    (void)p;
+    return nullptr;
+#endif
+}
+
 // Reads a tree file line by line: a line ends at CR, a LF right after the CR belongs to the same
 // line end, a lone LF is an ordinary character, and a byte 26 ends the file. A file is read piece
 // by piece into memory of the reader's own, so that another program changing the file cannot
@@ -45,16 +59,7 @@ public:
         // Most lines end inside what was read already, with a byte behind their CR that tells
         // whether a LF belongs to the line end; the short ones (markers, titles, levels) mostly
         // within the next sixteen bytes.
-        const char* cr = nullptr;
-#ifdef __SSE2__
-        if (End - Pos > 16) {
-            const auto crs = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos)),
-                    _mm_set1_epi8('\r'))));
-            if (crs != 0)
-                cr = Data + Pos + __builtin_ctz(crs);
-        }
-#endif
+        const char* cr = End - Pos > 16 ? FirstCrOf16(Data + Pos) : nullptr;
         if (!cr && Pos < End)
             cr = static_cast<const char*>(std::memchr(Data + Pos, '\r', End - Pos));
         if (!cr || cr + 1 == Data + End)
@@ -67,15 +72,9 @@ public:
         return line;
     }
     // Whether the line read last ended with CR LF.
-    bool LineEndedWithCrLf() const
-    {
-        return LastCrLf;
-    }
+    bool LineEndedWithCrLf() const { return LastCrLf; }
     // Skips everything up to and including the next line end.
-    void SkipLine()
-    {
-        ReadLine();
-    }
+    void SkipLine() { ReadLine(); }
     // Reads a level: skips characters of code 32 or less (line ends included), takes the token
     // up to the next such character, at most 32 characters, and requires a decimal number with
     // an optional sign within 32 bits ("Invalid numeric input" otherwise). False when the file
@@ -89,10 +88,7 @@ public:
     bool ReadLinesInPlace(std::string_view endLine, std::string_view& lines);
     // The buffer the lines read since the last ReleaseLines lie in, while they all lie in one;
     // none otherwise.
-    TFileBuffer* LinesBuffer() const
-    {
-        return LinesSpanBlocks ? nullptr : Block.Get();
-    }
+    TFileBuffer* LinesBuffer() const { return LinesSpanBlocks ? nullptr : Block.Get(); }
     // bytes, which lie in LinesBuffer, stay there for as long as the buffer lives. Where the
     // records' other lines are a large share of the file, kept bytes move down to follow the
     // bytes kept before, so that the memory behind them can be given back once the file is
