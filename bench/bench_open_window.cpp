@@ -2,6 +2,7 @@
 // the root selected, its article in the editor and the pending window events processed; and
 // saving it after one typed character, until the window is idle again.
 //   bench_open_window FILE [ROUNDS=5]
+//   bench_open_window --first FILE    only the first open, in this fresh process
 // Each round opens a fresh copy of FILE beside it, so that a save that writes less than it read
 // (levels below 100) does not shrink the next round's file; the copy is on the disk before the
 // round begins. Runs on Qt's offscreen platform
@@ -104,8 +105,15 @@ double TimeSave(TFormMainUnderTest& window)
 
 int main(int argc, char** argv)
 {
+    // The first open in a process also pays for memory the process never had, which the system
+    // clears on its first touch; later opens reuse some of it.
+    const bool firstOnly = argc > 1 && std::string(argv[1]) == "--first";
+    if (firstOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_open_window FILE [ROUNDS]\n");
+        std::fprintf(stderr, "usage: bench_open_window [--first] FILE [ROUNDS]\n");
         return 2;
     }
     UseOffscreenPlatform();
@@ -113,9 +121,11 @@ int main(int argc, char** argv)
     SetUpApplication();
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // Only a round that saves needs a copy of its own.
     const std::string copy = std::string(argv[1]) + ".bench-window.qxt";
-    const QString path = QFileInfo(QString::fromLocal8Bit(copy.c_str())).absoluteFilePath();
-    const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
+    const QString path
+        = QFileInfo(QString::fromLocal8Bit(firstOnly ? argv[1] : copy.c_str())).absoluteFilePath();
+    const int rounds = firstOnly ? 1 : std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
 
     TQtDialogs dialogs;
     TQXRegistry registry;
@@ -127,7 +137,8 @@ int main(int argc, char** argv)
     double peak = 0;
     std::size_t nodes = 0;
     for (int round = 0; round < rounds; ++round) {
-        CopyToDisk(argv[1], copy);
+        if (!firstOnly)
+            CopyToDisk(argv[1], copy);
         TFormMainUnderTest window(dialogs, registry, {});
         // The deferred start-up must be over, so that it runs in no timed step.
         QEventLoop started;
@@ -137,6 +148,10 @@ int main(int argc, char** argv)
         if (round == 0)
             empty = StatusMiB("VmRSS");
         first.push_back(TimeOpen(window, path));
+        if (firstOnly) {
+            Report("first", first);
+            return 0;
+        }
         if (round == 0) {
             resident = StatusMiB("VmRSS");
             peak = StatusMiB("VmHWM");

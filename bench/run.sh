@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a release build (build-bench/), generates the benchmark notebooks with
 # make_large_tree and prints one table of medians, each figure beside its baseline measured in
-# the same run on the same bytes: reading the file (cat), writing as many bytes plus fsync, and
-# memmem over all titles and articles. Not part of test.sh.
+# the same run on the same bytes: reading the file (cat), writing as many bytes plus fsync, the
+# same written crash-safe (temporary file, fsync, rename, folder fsync), memmem over all titles
+# and articles, and the start-up of an empty Qt main window. Not part of test.sh.
 #   bench/run.sh                       10k and 100k nodes, 100,000 children, a 100,000-level
 #                                      chain, 1,000,000-character articles (a few minutes)
 #   VORNELL_BENCH_FULL=1 bench/run.sh  also the 1,000,000-node notebook (1 GB; some more minutes)
@@ -19,7 +20,7 @@ bin=build-bench/bin
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build-bench make_large_tree bench_baseline bench_tree_file bench_open_window \
     bench_import_export bench_search bench_tree_edit bench_big_article bench_find \
-    bench_find_window >/dev/null
+    bench_find_window bench_startup bench_startup_hook empty_window vornell >/dev/null
 mkdir -p "$data"
 # The window keeps earlier versions of what it saves: the benchmark notebooks' go beside them.
 export XDG_STATE_HOME=$(cd "$data" && pwd)/state
@@ -30,6 +31,7 @@ make_case() {
     shift
     [ -s "$data/$name.qxt" ] || "$bin/make_large_tree" "$data/$name.qxt" "$@"
 }
+make_case n100 100 1000
 make_case n10k 10000 1000
 make_case n100k 100000 1000
 make_case wide100k 100001 100 --shape=wide
@@ -79,6 +81,7 @@ for c in "${cases[@]}"; do
     cat_=$(cat_ms "$f" "$r")
     "$bin/bench_baseline" "$f" "$r" >"$log/base"
     write=$(median "$log/base" write)
+    safe=$(median "$log/base" crash-safe)
     "$bin/bench_search" "$f" "$r" >"$log/search"
     memmem=$(median "$log/search" "memmem baseline")
     "$bin/bench_tree_file" "$f" "$r" >"$log/core"
@@ -88,20 +91,35 @@ for c in "${cases[@]}"; do
     peak=$(sed -n 's/.*peak \([0-9]*\) MiB.*/\1/p' "$log/window")
     empty=$(sed -n 's/.*empty window \([0-9]*\) MiB.*/\1/p' "$log/window")
     open=$(median "$log/window" open)
+    # The first open in a process of its own, once a round.
+    first=$(for _ in $(seq "$r"); do
+        "$bin/bench_open_window" --first "$f" >"$log/first"
+        median "$log/first" first
+    done | median_of)
     row "$c ($mib MiB)" "open, core" "$(median "$log/core" open)" ms cat "$cat_" "" ""
     row "$c" "open, window until idle" "$open" ms cat "$cat_" \
         "$(echo "4 * $cat_ + 30" | bc)" "4x cat + 30 ms"
+    row "$c" "first open in a fresh process, window" "$first" ms cat "$cat_" \
+        "$(echo "4 * $cat_ + 60" | bc)" "4x cat + 60 ms"
     row "$c" "resident after open" "$resident" MiB file "$mib" \
         "$(echo "1.2 * $mib + 40" | bc)" "1.2x file + 40 MiB"
     row "$c" "peak after open" "$peak" MiB file "$mib" \
         "$(echo "1.3 * $mib + 60" | bc)" "1.3x file + 60 MiB"
     row "$c" "resident of the window before opening" "$empty" MiB "" "" "" ""
-    save=$(median "$log/core" save)
-    row "$c" "save, core" "$save" ms write+fsync "$write" "" ""
+    save=$(median "$log/window" save)
+    core=$(median "$log/core" save)
+    row "$c" "save, core" "$core" ms crash-safe "$safe" "" ""
     row "$c" "save keeping a version, core" "$(median "$log/core" "save, versions")" ms \
-        "save, core" "$save" "$(echo "1.1 * $save" | bc)" "1.1x save"
-    row "$c" "save after an edit, window" "$(median "$log/window" save)" ms write+fsync "$write" \
-        "$(echo "1.3 * $write" | bc)" "1.3x write+fsync"
+        "save, core" "$core" "$(echo "1.1 * $core" | bc)" "1.1x save"
+    # Against the plain write only from 100 MB on, where the rename's fixed costs are small.
+    if [ "$(stat -c %s "$f")" -ge 100000000 ]; then
+        row "$c" "save after an edit, window" "$save" ms write+fsync "$write" \
+            "$(echo "1.3 * $write" | bc)" "1.3x write+fsync"
+    else
+        row "$c" "save after an edit, window" "$save" ms write+fsync "$write" "" ""
+    fi
+    row "$c" "save after an edit, window" "$save" ms crash-safe "$safe" \
+        "$(echo "1.2 * $safe" | bc)" "1.2x crash-safe"
     row "$c" "export text" "$(median "$log/io" "export text")" ms write+fsync "$write" \
         "$(echo "2 * $write" | bc)" "2x write+fsync"
     row "$c" "export HTML" "$(median "$log/io" "export html")" ms write+fsync "$write" \
@@ -132,6 +150,23 @@ for c in "${cases[@]}"; do
     row "$c" "find panel: rows held" "$(sed -n 's/^rows held \([0-9]*\).*/\1/p' "$log/find-window")" \
         rows "" "" 10000 "10,000 rows"
 done
+
+# Start-up on a small notebook until the window is idle, process start included, beside an
+# empty Qt main window, each started by bench_startup with the same hook; settings of their own.
+echo "== start-up" >&2
+home=$log/home
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+startup() {
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/runtime \
+        "$bin/bench_startup" 21 "$bin/bench_startup_hook.so" "$@" \
+        2> >(grep -v propagateSizeHints >&2) >"$log/startup"
+    median "$log/startup" startup
+}
+floor=$(startup "$bin/empty_window")
+started=$(startup "$bin/vornell" "$data/n100.qxt")
+row "n100 (100 nodes)" "start-up until idle" "$started" ms "empty window" "$floor" \
+    "$(echo "1.3 * $floor + 100" | bc)" "1.3x empty window + 100 ms"
 
 tree_edit() {
     echo "== tree commands, $1 nodes" >&2

@@ -199,10 +199,6 @@ public:
     // Gives node the record's article: shared with the reader's buffer where it lies there in
     // the stored form, else copied.
     void SetRecordArticle(TTreeNode* node, const TTreeNodeRecord& record);
-    // Appends node's record to out. article: the stored form of the node's article; empty
-    // writes none.
-    void WriteNodeRecord(
-        std::string& out, const TTreeNode* node, int level, std::string_view article) const;
 
     // Search (tree_search.cpp). Each reads and changes the record and reports through FoundNode
     // and the other fields; every walk is iterative and reads titles and articles in place. The

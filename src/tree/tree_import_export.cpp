@@ -12,14 +12,8 @@ namespace vornell {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-void WriteHtmlItemHead(TSafeFileWriter& writer, std::string& scratch, const TTreeNode* node)
-{
-    scratch = "<DT><h3>";
-    AppendHtmlEscaped(scratch, node->Text());
-    scratch += "</h3></DT>\r  <DD>\r\n";
-    writer.Write(scratch);
-}
+// The HTML page goes to the writer in pieces of about this size, which it takes as they are.
+constexpr std::size_t kHtmlPieceSize = 1 << 20;
 
 } // namespace
 
@@ -127,33 +121,28 @@ void TTree::ExportNodeText(TSafeFileWriter& writer, const TTreeNode* node) const
 
 void TTree::ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const
 {
-    std::string scratch;
+    std::string out;
+    out.reserve(kHtmlPieceSize + (64 << 10));
     for (const TTreeNode* n = node; n;) {
-        WriteHtmlItemHead(writer, scratch, n);
+        out.append("<DT><h3>");
+        AppendHtmlEscaped(out, n->Text());
+        out.append("</h3></DT>\r  <DD>\r\n");
         // The article as TextToHtml gives it for its lines joined with CR LF: every part after
         // the first starts with the LF of a line break, so only the first line gets a lead.
-        bool first = true;
-        ForEachTextLine(GetArticleText(n), true, [&](std::string_view line) {
-            scratch.clear();
-            if (first) {
-                AppendHtmlPart(scratch, line);
-                first = false;
-            } else {
-                scratch += '\n';
-                AppendHtmlEscaped(scratch, line);
-                scratch += "<br>\r";
-            }
-            writer.Write(scratch);
-        });
-        writer.Write(first ? std::string_view(" &nbsp <br>\r\r\n") : "\n<br>\r\r\n");
-        writer.Write(kLineEnd);
+        const bool anyLine = AppendHtmlLines(out, GetArticleText(n));
+        out.append(anyLine ? std::string_view("\n<br>\r\r\n") : " &nbsp <br>\r\r\n");
+        out.append(kLineEnd);
+        if (out.size() >= kHtmlPieceSize) {
+            writer.Write(out);
+            out.clear();
+        }
         if (n->HasChildren()) {
-            writer.Write("<DL>\r\r\n");
+            out.append("<DL>\r\r\n");
             n = n->getFirstChild();
             continue;
         }
         // Close this item and those of the ancestors whose last child it ends.
-        writer.Write("  </DD>\r\r\n");
+        out.append("  </DD>\r\r\n");
         for (;;) {
             if (n == node) {
                 n = nullptr;
@@ -164,10 +153,11 @@ void TTree::ExportNodeHtml(TSafeFileWriter& writer, const TTreeNode* node) const
                 break;
             }
             n = n->Parent();
-            writer.Write("</DL>\r\r\n");
-            writer.Write("  </DD>\r\r\n");
+            out.append("</DL>\r\r\n");
+            out.append("  </DD>\r\r\n");
         }
     }
+    writer.Write(out);
 }
 
 std::string ArticleHtmlPage(std::string_view title, std::string_view text, TTextEncoding encoding)

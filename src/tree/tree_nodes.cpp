@@ -15,15 +15,25 @@ TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text)
 
 TTreeNode::~TTreeNode()
 {
-    // Every node destroyed in this loop has no children left, so no destructor recurses.
-    std::vector<std::unique_ptr<TTreeNode>> pending = std::move(Children);
+    // The subtree in document order, every node without its children, so that no destructor
+    // recurses. The nodes go last first: memory given back is reused last given first, so that
+    // the nodes of a file read next lie in document order again, as when they were read into
+    // new memory (in the order they went, the nodes of a deep chain would lie backwards and
+    // every step of a walk would miss the cache).
+    std::vector<std::unique_ptr<TTreeNode>> pending(
+        std::make_move_iterator(Children.rbegin()), std::make_move_iterator(Children.rend()));
+    Children.clear();
+    std::vector<std::unique_ptr<TTreeNode>> inOrder;
     while (!pending.empty()) {
         std::unique_ptr<TTreeNode> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : node->Children)
-            pending.push_back(std::move(child));
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            pending.push_back(std::move(*child));
         node->Children.clear();
+        inOrder.push_back(std::move(node));
     }
+    while (!inOrder.empty())
+        inOrder.pop_back();
 }
 
 TTreeNode* TTreeNode::GetNextSibling() const
@@ -158,6 +168,10 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, std::size_t row, const std::s
         Observer->BeforeInsert(parent, row);
     auto node = std::make_unique<TTreeNode>(this, parent, text);
     TTreeNode* result = node.get();
+    // Room for three children at first: the smallest block the heap gives holds as many, and
+    // most lists never grow beyond, so that reading a file frees and merges fewer blocks.
+    if (list.capacity() == 0)
+        list.reserve(3);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(row), std::move(node));
     Renumber(list, row);
     ++NodeCount;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,9 @@
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 #include <utility>
 
@@ -31,6 +35,8 @@ constexpr std::size_t kReadAheadFrom = 8 << 20;
 // time: more did not gain.
 constexpr std::size_t kClearingThreads = 4;
 constexpr std::size_t kClearSize = 16 << 20;
+// A piece that takes longer than this to fault in is being given huge pages slowly.
+constexpr std::chrono::milliseconds kSlowClear(25);
 // A reader of text in memory makes no calls.
 const TFileCalls kNoCalls;
 
@@ -83,6 +89,12 @@ void TTreeReader::ReadAhead(char* bytes, std::size_t capacity)
             const std::size_t got = ReadSome(bytes + done, std::min(kReadSize, capacity - done));
             if (got == 0)
                 break;
+            // The byte 26 that ends the lines is looked for here, in bytes just read.
+            if (FirstStop.load(std::memory_order_relaxed) == kNoStop)
+                if (const void* stop = std::memchr(bytes + done, 26, got))
+                    FirstStop.store(
+                        static_cast<std::size_t>(static_cast<const char*>(stop) - bytes),
+                        std::memory_order_relaxed);
             done += got;
             Arrived.store(done << 1, std::memory_order_release);
             Arrived.notify_one();
@@ -112,8 +124,16 @@ void TTreeReader::StartClearing(char* bytes, std::size_t capacity)
                     const auto end = reinterpret_cast<std::uintptr_t>(
                                          bytes + std::min(capacity, from + kClearSize))
                         / page * page;
-                    if (end > first)
-                        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+                    if (end <= first)
+                        continue;
+                    const auto started = std::chrono::steady_clock::now();
+                    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+                    // Huge pages that come slowly are being made by compacting memory, which
+                    // can take longer than the whole read: the rest goes without them.
+                    if (std::chrono::steady_clock::now() - started > kSlowClear
+                        && !SmallPages.exchange(true, std::memory_order_relaxed))
+                        madvise(reinterpret_cast<void*>(first), capacity - (first - start) - from,
+                            MADV_NOHUGEPAGE);
                 }
             });
         } catch (const std::system_error&) {
@@ -185,8 +205,15 @@ bool TTreeReader::Fill()
             Arrived.wait(state, std::memory_order_acquire);
             state = Arrived.load(std::memory_order_acquire);
         }
-        if ((state >> 1) > End)
-            return Take((state >> 1) - End);
+        if ((state >> 1) > End) {
+            // The thread has looked for a byte 26 in what arrived.
+            const std::size_t stop
+                = std::min<std::size_t>(FirstStop.load(std::memory_order_relaxed), state >> 1);
+            const std::size_t kept = stop - End;
+            End = stop;
+            Stopped = stop < (state >> 1);
+            return kept > 0;
+        }
         EndReadAhead();
         // Read up to the end, or the buffer is full because the file grew: the rest is read
         // here.
@@ -240,46 +267,126 @@ void TTreeReader::NewBlock()
     End = keep;
 }
 
+namespace {
+
+// The article scan of ReadLinesInPlace over whole blocks of positions from p on: every CR must
+// be followed by a LF, and a CR LF followed by endLine's first character may start endLine,
+// which isEndLine tells. Answers the end line found, or none with lone set at a lone CR before
+// it, or none with p where fewer than a block's positions are left.
+template <typename IsEndLine>
+const char* ScanBlocksSse2(
+    const char*& p, const char* end, char first, IsEndLine isEndLine, bool& lone)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i start = _mm_set1_epi8(first);
+    const auto load
+        = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    for (; end - p >= 18; p += 16) {
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), cr)));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 1), lf)));
+        const auto starts
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 2), start)));
+        const unsigned lones = crs & ~lfs;
+        for (unsigned candidates = crs & lfs & starts; candidates != 0;
+             candidates &= candidates - 1) {
+            const int at = __builtin_ctz(candidates);
+            if ((lones & ((1u << at) - 1)) != 0)
+                break;
+            if (isEndLine(p + at + 2))
+                return p + at + 2;
+        }
+        if (lones != 0) {
+            lone = true;
+            return nullptr;
+        }
+    }
+#else
+    (void)p;
+    (void)end;
+    (void)first;
+    (void)isEndLine;
+    (void)lone;
+#endif
+    return nullptr;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VORNELL_HAVE_AVX2_SCAN 1
+// The same as ScanBlocksSse2, thirty-two positions at a time, where the processor has AVX2: the
+// scan is most of the time a large file takes to read.
+template <typename IsEndLine>
+__attribute__((target("avx2"))) const char* ScanBlocksAvx2(
+    const char*& p, const char* end, char first, IsEndLine isEndLine, bool& lone)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i start = _mm256_set1_epi8(first);
+    for (; end - p >= 34; p += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, cr)));
+        const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, lf)));
+        const auto starts
+            = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(after, start)));
+        const unsigned lones = crs & ~lfs;
+        for (unsigned candidates = crs & lfs & starts; candidates != 0;
+             candidates &= candidates - 1) {
+            const int at = __builtin_ctz(candidates);
+            if ((lones & ((1u << at) - 1)) != 0)
+                break;
+            if (isEndLine(p + at + 2))
+                return p + at + 2;
+        }
+        if (lones != 0) {
+            lone = true;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
 bool TTreeReader::ReadLinesInPlace(std::string_view endLine, std::string_view& lines)
 {
     const char* begin = Data + Pos;
     const char* end = Data + End;
     // endLine at p, with its CR and one byte more read.
     const auto isEndLine = [&](const char* p) {
-        return static_cast<std::size_t>(end - p) > endLine.size() + 1
-            && std::memcmp(p, endLine.data(), endLine.size()) == 0 && p[endLine.size()] == '\r';
+        if (static_cast<std::size_t>(end - p) <= endLine.size() + 1 || p[endLine.size()] != '\r')
+            return false;
+#ifdef __SSE2__
+        // The end marker is found once a record: compared as two blocks that overlap.
+        if (endLine.size() >= 16 && endLine.size() <= 32) {
+            const auto same = [](const char* a, const char* b) {
+                return _mm_movemask_epi8(
+                           _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))))
+                    == 0xFFFF;
+            };
+            const std::size_t last = endLine.size() - 16;
+            return same(p, endLine.data()) && same(p + last, endLine.data() + last);
+        }
+#endif
+        return std::memcmp(p, endLine.data(), endLine.size()) == 0;
     };
     const char* found = nullptr;
     if (Pos < End && isEndLine(begin))
         found = begin;
-#ifdef __SSE2__
-    // Sixteen positions at a time: each CR must be followed by a LF, and a CR LF followed by
-    // endLine's first character may start it.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i first = _mm_set1_epi8(endLine.front());
-    for (const char* p = begin; !found && end - p >= 18; p += 16) {
-        const auto load
-            = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), cr)));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 1), lf)));
-        const auto starts
-            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 2), first)));
-        const unsigned lone = crs & ~lfs;
-        for (unsigned candidates = crs & lfs & starts; candidates != 0;
-             candidates &= candidates - 1) {
-            const int at = __builtin_ctz(candidates);
-            if ((lone & ((1u << at) - 1)) != 0)
-                return false;
-            if (isEndLine(p + at + 2)) {
-                found = p + at + 2;
-                break;
-            }
-        }
-        if (!found && lone != 0)
-            return false;
-    }
+    const char* p = begin;
+    bool lone = false;
+#ifdef VORNELL_HAVE_AVX2_SCAN
+    if (!found && kHaveAvx2)
+        found = ScanBlocksAvx2(p, end, endLine.front(), isEndLine, lone);
 #endif
+    if (!found && !lone)
+        found = ScanBlocksSse2(p, end, endLine.front(), isEndLine, lone);
     if (!found)
         return false;
     lines = std::string_view(begin, static_cast<std::size_t>(found - begin));
@@ -357,6 +464,25 @@ std::string_view TTreeReader::ReadLineFilling()
 
 bool TTreeReader::ReadInteger(std::int32_t& value)
 {
+    // Mostly a record's level: up to nine digits after an optional sign, then CR LF, all read
+    // already. That reads as below, without the copy of the token.
+    if (End - Pos >= 16) {
+        const char* p = Data + Pos;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* digits = p;
+        std::int32_t magnitude = 0;
+        for (; p - digits < 9 && *p >= '0' && *p <= '9'; ++p)
+            magnitude = magnitude * 10 + (*p - '0');
+        if (p > digits && p[0] == '\r' && p[1] == '\n') {
+            value = negative ? -magnitude : magnitude;
+            Pos = static_cast<std::size_t>(p + 2 - Data);
+            LastCrLf = true;
+            BlockLent = true;
+            return true;
+        }
+    }
     value = 0;
     int c;
     while ((c = Peek()) >= 0 && c <= 32)

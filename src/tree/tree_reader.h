@@ -13,8 +13,25 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vornell {
+
+// The first CR among the sixteen bytes from p on; none when there is none (or the processor
+// compares no sixteen bytes at once).
+inline const char* FirstCrOf16(const char* p)
+{
+#ifdef __SSE2__
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('\r'))));
+    return crs != 0 ? p + __builtin_ctz(crs) : nullptr;
+#else
+    (void)p;
+    return nullptr;
+#endif
+}
 
 // Reads a tree file line by line: a line ends at CR, a LF right after the CR belongs to the same
 // line end, a lone LF is an ordinary character, and a byte 26 ends the file. A file is read piece
@@ -40,10 +57,11 @@ public:
     std::string_view ReadLine()
     {
         // Most lines end inside what was read already, with a byte behind their CR that tells
-        // whether a LF belongs to the line end.
-        const auto* cr = Pos < End
-            ? static_cast<const char*>(std::memchr(Data + Pos, '\r', End - Pos))
-            : nullptr;
+        // whether a LF belongs to the line end; the short ones (markers, titles, levels) mostly
+        // within the next sixteen bytes.
+        const char* cr = End - Pos > 16 ? FirstCrOf16(Data + Pos) : nullptr;
+        if (!cr && Pos < End)
+            cr = static_cast<const char*>(std::memchr(Data + Pos, '\r', End - Pos));
         if (!cr || cr + 1 == Data + End)
             return ReadLineFilling();
         const std::string_view line(Data + Pos, static_cast<std::size_t>(cr - (Data + Pos)));
@@ -134,7 +152,11 @@ private:
     // Threads that fault the buffer's memory in ahead of the reading: the system clears every
     // page of it on its first touch, which one thread alone does slower than the reading.
     std::vector<std::thread> Clearing;
+    std::atomic<bool> SmallPages { false }; // the rest of the buffer goes without huge pages
     std::atomic<std::uint64_t> Arrived { 0 };
+    // Where the first byte 26 the thread read lies; published with Arrived.
+    static constexpr std::size_t kNoStop = SIZE_MAX;
+    std::atomic<std::size_t> FirstStop { kNoStop };
     std::atomic<bool> StopAhead { false };
     std::exception_ptr AheadError;
 };

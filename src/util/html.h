@@ -20,6 +20,11 @@ void AppendHtmlEscaped(std::string& out, std::string_view text);
 // (one mark alone for an empty part), the rest escaped, then "<br>" CR.
 void AppendHtmlPart(std::string& out, std::string_view part);
 
+// The lines of text as the subtree's HTML page writes them: split at CR, LF or CR LF up to a NUL
+// (a line end at the very end starts no line), the first as AppendHtmlPart writes it, every
+// other one as LF, the line escaped, "<br>" CR. Answers whether there was a line.
+bool AppendHtmlLines(std::string& out, std::string_view text);
+
 // The text as HTML lines: split at every CR (an LF after it starts the next part), each part as
 // AppendHtmlPart writes it. The empty text is one empty part.
 std::string TextToHtml(std::string_view text);

@@ -41,6 +41,13 @@ QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) co
     if (position >= count)
         return {};
     TTreeNode* node = parentNode ? parentNode->Child(position) : Nodes.TopNode(position);
+    // A layout asks row after row, each row's node once (whether it has children): the nodes of
+    // many siblings lie far apart, so the one a few rows on is fetched while this one is used.
+    if (constexpr std::size_t kAhead = 16; parentNode && position + kAhead < count) {
+        const auto* ahead = reinterpret_cast<const char*>(parentNode->Child(position + kAhead));
+        for (std::size_t at = 0; at < sizeof(TTreeNode); at += 48)
+            __builtin_prefetch(ahead + at);
+    }
     return createIndex(row, column, node);
 }
 

@@ -142,6 +142,8 @@ void TFormMain::CreateControls()
     TimerStartup->setObjectName(QStringLiteral("TimerStartup"));
     TimerStartup->setInterval(100);
     TimerStartup->setSingleShot(true);
+    // 100 ms, not anywhere within the 5 % a coarse timer may move it by.
+    TimerStartup->setTimerType(Qt::PreciseTimer);
 
     TreeSaveDialog.Title = QStringLiteral("Save qx-Vornell file");
     TreeSaveDialog.Filter = QStringLiteral("qx-tree files|*.qxt");

@@ -387,6 +387,53 @@ TEST_F(SubtreeExport, HtmlPage)
     EXPECT_EQ(page.find("a<b"), std::string::npos);
 }
 
+// Articles as they may stand in a file: lines end at CR, LF or CR LF, the text at a NUL.
+TEST_F(SubtreeExport, HtmlArticleLines)
+{
+    const std::string mark = " &nbsp ";
+    const struct
+    {
+        std::string Article;
+        std::string Html; // between the item's head and the end of its <DD>
+    } cases[] = {
+        { std::string("p\nq\0r\r\n", 7), "p<br>\r\nq<br>\r\n<br>\r\r\n" },
+        { std::string("\0x", 2), " &nbsp <br>\r\r\n" },
+        { "\r\nx", mark + "<br>\r\nx<br>\r\n<br>\r\r\n" },
+        { "a\r\rb", "a<br>\r\n<br>\r\nb<br>\r\n<br>\r\r\n" },
+        { "x\n", "x<br>\r\n<br>\r\r\n" },
+        { " \t\ry",
+            mark + mark + mark + mark + mark + mark + mark + "<br>\r\ny<br>\r\n<br>\r\r\n" },
+        { "\t&\r\n <", mark + mark + mark + mark + mark + "&amp;<br>\r\n &lt;<br>\r\n<br>\r\r\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Article));
+        Doc.Tree.StoreArticleText(B, c.Article);
+        EXPECT_EQ(Export(TExportKind::HtmlPage, {}, B),
+            Head("B") + "<DL>\r\r\n<DT><h3>B</h3></DT>\r  <DD>\r\n" + c.Html + "\r\n"
+                + "  </DD>\r\r\n</DL>\r\r\n" + SubtreeExportTail);
+    }
+    // Markup and line ends at every place of long lines, in the title and the article.
+    const auto escaped = [](const std::string& text) {
+        std::string html;
+        for (const char c : text)
+            html += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        return html;
+    };
+    for (std::size_t at = 0; at < 40; ++at) {
+        std::string line(40, 'x');
+        line[at] = "<>&"[at % 3];
+        line[39 - at] = '&';
+        Doc.Nodes.SetText(B, line);
+        Doc.Tree.StoreArticleText(B, line + "\r\n" + line.substr(0, at) + "\n" + line);
+        SCOPED_TRACE(line);
+        EXPECT_NE(Export(TExportKind::HtmlPage, {}, B)
+                      .find("<DT><h3>" + escaped(line) + "</h3></DT>\r  <DD>\r\n" + escaped(line)
+                          + "<br>\r\n" + escaped(line.substr(0, at)) + "<br>\r\n" + escaped(line)
+                          + "<br>\r\n<br>\r\r\n\r\n  </DD>"),
+            std::string::npos);
+    }
+}
+
 TEST_F(SubtreeExport, HtmlEscapesTitlesAndNamesTheCharacterSet)
 {
     Doc.Nodes.SetText(B, "x<y & \"z\"");

@@ -168,6 +168,40 @@ std::string Chain(int depth)
     return bytes;
 }
 
+// An article goes to the file as it stands only where nothing in it must change: a byte that
+// would end or cut the reading, or a line end that is not CR LF, is written at every place of
+// short and long articles as the line-by-line writer writes it.
+TEST(TreeFileWriting, ArticleBytesThatChangeAtEveryPlace)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Byte;
+        std::string Written; // with the 'b's behind it, or alone when it ends the article
+        bool EndsArticle;
+    } cases[] = {
+        { "lone LF", "\n", "\r\n", false },
+        { "lone CR", "\r", "\r\n", false },
+        { "byte 26", "\x1a", " ", false },
+        { "NUL", std::string(1, '\0'), "\r\n", true },
+    };
+    TTempDir dir;
+    const std::string path = (dir / "f.qxt").string();
+    for (const auto& c : cases) {
+        for (std::size_t before = 1; before < 40; ++before) {
+            const std::string a(before, 'a');
+            const std::string b(40 - before, 'b');
+            SCOPED_TRACE(std::string(c.Name) + " after " + std::to_string(before));
+            TDoc doc;
+            TTreeNode* root = doc.Tree.AddChildNode(nullptr, "r", TTitleEdit::None);
+            doc.Tree.StoreArticleText(root, a + c.Byte + b + "\r\n");
+            doc.Tree.SaveToFile(path, root);
+            const std::string article = a + c.Written + (c.EndsArticle ? "" : b + "\r\n");
+            EXPECT_EQ(ReadBytes(path), kHeader + Record("r", 0, article + "\r\n"));
+        }
+    }
+}
+
 // A document is made by Make, saved as FileName and read back. What is read back must be the
 // saved tree itself (Back empty), or Back where the format cannot carry what the tree held.
 // Saving what was read back writes the same bytes again. A document read from a file that saves
