@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Vornell and starts it, with FILE opened when given.
 #   ./run.sh [FILE]
 set -euo pipefail

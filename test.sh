@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Vornell and runs every test; exits non-zero on any failure.
 # GUI tests run on Qt's offscreen platform with a temporary HOME and settings folder.
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the tests again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times what the machine itself takes to write as many bytes as FILE holds, the baselines of saves
 // and exports:
 //   write       to a new file beside it, plus fsync;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times selecting the node with the biggest article of a tree file in the desktop program, until
 // the editor has painted it, and typing at its end, each key until the editor has painted.
 //   bench_big_article FILE [KEYS=20] [ROUNDS=3]

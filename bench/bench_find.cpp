@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times Find in notebook's engine over a whole tree file in the document core.
 //   bench_find FILE [ROUNDS=5] [EVERY=100]
 // The word "foo" is put at the start of the article of every EVERY-th node (in memory), so that

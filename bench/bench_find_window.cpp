@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times Find in notebook in the desktop program: typing into the panel while it searches.
 //   bench_find_window FILE [ROUNDS=3] [EVERY=100]
 // Opens FILE, puts "foo" at the start of the article of every EVERY-th node (in memory, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the subtree exports, the statistics count and the comma separated import in the
 // document core, and reports the peak memory, which shows whether the exports stream.
 //   bench_import_export FILE [ROUNDS=3]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times an article that is one long line without blanks, with word wrap on (the default): showing
 // it, and one key in it, each until the editor has painted. With LINE, the article is the same
 // characters in lines of LINE characters instead.

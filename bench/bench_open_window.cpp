@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times opening a tree file in the desktop program, until the tree shows: the model populated,
 // the root selected, its article in the editor and the pending window events processed; and
 // saving it after one typed character, until the window is idle again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the main thread's part of writing a recovery copy: serializing the document with the
 // editor's pending article into memory, in parts that run between the user's events, and handing
 // it to the writer's thread. Reports the longest pause of each copy (what typing may wait for),

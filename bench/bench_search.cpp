@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times searches over a whole tree file in the document core.
 //   bench_search FILE [ROUNDS=5] [TEXT]
 // Each search looks for a text that is not in the file (or TEXT), so it reads every title and

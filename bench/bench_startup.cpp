@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times starting a Qt program until its main window is idle, process start included: each round
 // starts PROGRAM with bench_startup_hook preloaded and waits for the hook's byte.
 //   bench_startup ROUNDS HOOK PROGRAM [ARGUMENT...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Timing and reporting shared by the benchmark programs; bench/run.sh reads the report lines.

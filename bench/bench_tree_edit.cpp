@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the tree commands that touch every node of a large tree, in the desktop program:
 // expanding and collapsing all levels, expanding one level, sorting a long list of siblings, and
 // undoing and redoing the deletion of the whole tree and the sort.

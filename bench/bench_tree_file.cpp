@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times opening and saving a tree file in the document core.
 //   bench_tree_file FILE [ROUNDS=5]
 // Prints the best and the median of each step in milliseconds. Saving writes beside FILE, over a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of any Qt program's start-up, for bench_startup: an empty main window.
 #include <QApplication>
 #include <QMainWindow>

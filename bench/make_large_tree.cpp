@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a large tree file for benchmarks, the same bytes for the same arguments.
 //   make_large_tree OUT [NODES=100000] [ARTICLE_CHARS=1000] [OPTION...]
 // Options:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in a release build (build-bench/), generates the benchmark notebooks with
 # make_large_tree and prints one table of medians, each figure beside its baseline measured in
 # the same run on the same bytes: reading the file (cat), writing as many bytes plus fsync, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into a Qt program by bench_startup (LD_PRELOAD), which leaves the program as it is:
 // once the program's main window has been shown (and, where the window has the signal
 // StartupFinished, its start-up is over) and the pending events are processed, it writes one

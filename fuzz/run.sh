@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang into build-fuzz/ and runs each for SECONDS (default 60), all
 # at once, each on a copy of its seed corpus. Findings (crash-*, leak-*, timeout-*) are left in
 # build-fuzz/findings/TARGET/; replay one with build-fuzz/bin/fuzz_TARGET FILE. Exits non-zero

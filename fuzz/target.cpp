@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One libFuzzer target: VORNELL_FUZZ_CHECK names the check it runs on every input.
 #include "checks.h"
 #include "checks_qt.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --help, --version and unknown options of both programs, with no display to connect to: the
 # desktop program must answer them before it opens a window.
 #   packaging/check_command_line.sh VORNELL VORNELL_TOOL VERSION

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop needs from it with the
 # freedesktop validators, then builds the Debian package from the same build and lists it.
 #   packaging/check_install.sh BUILD_DIR VERSION HOMEPAGE CONTACT

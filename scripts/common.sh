@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by run.sh and test.sh: installs what the build needs and builds into build/.
 
 VORNELL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders packaging/icons/vornell.svg into the PNG sizes of the hicolor icon theme. The PNGs are
 # committed, so neither the build nor the program needs an SVG renderer; run this after changing
 # the drawing (needs ImageMagick).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the pictures of the window in docs/: from the desktop session test under Xvfb light, dark
 # and dark at scale 2, and the Weston desktop with the program on it, taken by the compositor.
 # Needs a build in build/, Xvfb, Weston and dbus-run-session.

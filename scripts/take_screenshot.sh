@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshot, docs/screenshot.png, from the real window on a virtual X
 # display, with a temporary HOME so that no settings of the user's are read or written.
 # Needs a build in build/, Xvfb, xdotool and ImageMagick.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program with a HOME and settings folder of its own, so that no test reads or
 # writes the user's settings and no two tests see each other's.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/registry_string_list.h"
 
 #include "settings/qx_registry.h"

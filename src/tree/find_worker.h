@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Find in notebook on a thread of its own, so that a slow pattern never holds up the window. The

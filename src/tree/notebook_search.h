@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Find and replace across a notebook: every match of a text or regular expression in the titles

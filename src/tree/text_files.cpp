@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tree/text_files.h"
 
 #include "util/bytes.h"

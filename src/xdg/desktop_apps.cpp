@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xdg/desktop_apps.h"
 
 #include "util/bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the seed corpora of the fuzz targets and every input a fuzzer found a fault with
 // (tests/fixtures/fuzz/TARGET/), through the same checks the fuzz targets run.
 #include "checks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's side of a private session bus for the desktop session test, as a process of its
 // own as a real desktop's services are: the portal's colour scheme and, with --watcher, a
 // StatusNotifierWatcher.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the desktop session test on real display servers, each run with a private session bus and
 # a home of its own: Xvfb (with openbox where it is installed) at scale 1, 1.25, 1.5 and 2 with a
 # StatusNotifierWatcher, and at scale 1 without one; then Weston's headless back-end at output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real display server (Xvfb or Weston) with a private session bus that holds
 // the desktop's side: the portal's colour scheme and, when VORNELL_TRAY_WATCHER is 1, a
 // StatusNotifierWatcher. run_desktop_session.sh runs it at several scales under both servers. With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the fuzz corpora and findings of the Qt layer's text handling (the clipboard cleaning
 // and the document codec) through the checks the fuzz targets run.
 #include "checks.h"

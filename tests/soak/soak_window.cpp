@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak test, kept out of the default suite (./test.sh --soak): random edits, moves, saves
 // and reopens of a generated notebook through the main window. After every save the file is read
 // back and must be the document in memory. VORNELL_SOAK_STEPS (10000) and VORNELL_SOAK_SEED set

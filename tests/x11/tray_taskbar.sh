@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tray icon and the task bar under a real X server, with openbox as the window manager and
 # trayer as the tray host. With "Show icon in System Tray" stored, the window is off the task bar
 # (_NET_WM_STATE_SKIP_TASKBAR) once it starts, after "&Keep on top" has made a new native window

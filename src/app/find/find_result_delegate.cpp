@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/find/find_result_delegate.h"
 
 #include "app/find/find_results_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/find/find_results_model.h"
 
 #include "tree/tree_nodes.h"

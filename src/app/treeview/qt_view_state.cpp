@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/treeview/qt_view_state.h"
 
 #include "app/platform/command_scope.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/treeview/title_order.h"
 
 #include "app/text/document_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/treeview/tree_model.h"
 
 #include "app/text/document_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/treeview/visual_tree.h"
 
 #include "app/text/plain_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/command_line.h"
 
 TStartOptions ParseStartOptions(const std::vector<std::string>& args)

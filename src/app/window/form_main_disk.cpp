@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notebook's file on disk: changes made to it by other programs, and its earlier versions.
 #include "app/window/form_main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find in notebook: the panel docked below the panes, and what it does to the document through
 // the window.
 #include "app/window/form_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/form_main.h"
 
 #include "app/editor/article_keys.h"

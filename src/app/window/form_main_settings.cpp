@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings the window keeps between runs: read at creation and start-up, written at close.
 #include "app/window/form_main.h"
 

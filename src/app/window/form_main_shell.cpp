@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon, the window's state and stay-on-top style, the memory report, About and the
 // article editor's input mode.
 #include "app/window/form_main.h"

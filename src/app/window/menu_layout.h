@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every menu, context menu and toolbar of the main window as plain data. The main window builds

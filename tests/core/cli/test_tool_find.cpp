@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornell-tool grep and replace against hand-made expected output.
 #include "test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Articles read from a file in the stored form share the buffer the file was read into; these
 // tests check that sharing never shows: in what is read, edited, converted and saved, and in how
 // long the bytes live.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults from outside: targets that cannot be written, input that cannot be read, and a chain of
 // nodes deep enough to overflow any walk that recurses. Each gives its error text and leaves
 // every file as it was.

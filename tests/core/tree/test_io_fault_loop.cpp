@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The I/O fault loop: every operation that writes a file is run once per write call it makes,
 // with that call failing (a full disk, then an I/O error). After each run the target must be
 // byte for byte and inode for inode what it was, and nothing may be left beside it.

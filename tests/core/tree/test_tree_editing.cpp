@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moves, drops and sorts of the tree editing commands, on the document with a plain view.
 #include "test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the tree commands: every kind of step, the saved state, the memory budget and
 // the encoding of what the steps hold.
 #include "test_support.h"

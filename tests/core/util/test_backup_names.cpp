@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of numbered backups and the directory they go to.
 #include "util/file_names.h"
 

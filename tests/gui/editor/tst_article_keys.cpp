@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's keyboard and mouse: the key rule over virtual-key codes, Tab and Ctrl+Tab between
 // the editor and the tree, the context menu, scrolling by a line, and the word-wrap switch.
 #include "support/article_fixture.h"

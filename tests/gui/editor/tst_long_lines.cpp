@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Very long article lines: the editor keeps them as pieces with soft breaks that only its document
 // holds. What the window reads, stores, copies, searches and undoes never has one.
 #include "support/article_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printing component, printing to PDF files that poppler's tools read back.
 #include "app/platform/qt_line_printer.h"
 #include "support/pdf_text.h"

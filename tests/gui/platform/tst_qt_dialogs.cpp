@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real dialogs: the filters the file dialogs are built with.
 #include "app/platform/qt_dialogs.h"
 

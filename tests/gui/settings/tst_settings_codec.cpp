@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store's typed reads over the INI file, and the codec between the document's
 // bytes and the text the window shows.
 #include "app/text/document_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window keeps between runs: placement, fonts, colours, check marks, the toolbar layout
 // and the recent files, written once at close and read at the next start.
 #include "app/treeview/visual_tree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray and the window's state, the memory report, the About box and the input mode.
 #include "app/treeview/qt_view_state.h"
 #include "shell/about.h"

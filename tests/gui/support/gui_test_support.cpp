@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_test_support.h"
 
 #include "app/window/error_guard.h"

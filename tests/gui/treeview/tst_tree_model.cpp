@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt model adapter over the node container, checked by QAbstractItemModelTester for every
 // kind of change the container announces.
 #include "app/text/document_codec.h"

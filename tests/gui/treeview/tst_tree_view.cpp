@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree view under the main window: selection and the article binding, expanding, resets of
 // bulk changes, and very deep trees.
 #include "app/platform/command_scope.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article binding: edits stay in the editor until the selection moves or the editor loses
 // the focus, and then go to the node they were made in; the tab's caption and hint; the editor's
 // length limit; edited text in the document's encoding.

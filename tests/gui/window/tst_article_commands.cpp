@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article editing commands: clipboard commands, delete, the transforms and their undo, case
 // conversion, date and time stamps, going to the end, and the automatic paste.
 #include "support/article_fixture.h"

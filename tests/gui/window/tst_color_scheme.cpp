@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in the desktop's light and dark colour schemes: the panes' default colours follow the
 // scheme, colours the user chose stay as chosen, and the settings store the default as such.
 #include "shell/color_scheme.h"

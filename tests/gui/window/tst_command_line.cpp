@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's options: only arguments in front of the file name that start with "--"
 // are options, so that every other argument keeps naming the start-up file.
 #include "app/window/command_line.h"

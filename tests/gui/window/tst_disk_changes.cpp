@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes of the notebook's file by other programs while the window has it open: what the user is
 // asked, when, and what each answer leaves in the window and on disk.
 #include "app/treeview/qt_view_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error guard at the event-dispatch boundary: an error that an event handler raises is shown
 // through the dialogs interface and goes no further.
 #include "app/window/error_guard.h"

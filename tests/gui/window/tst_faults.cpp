@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults from outside, through the window: targets that cannot be written for every command that
 // writes a file, settings that cannot be read, and an article at the editor's limit. Each shows
 // its error text and leaves every file, and the document, as they were.

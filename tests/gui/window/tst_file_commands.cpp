@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu's commands: New/Close, Open, Reopen, Save, Save as, Backup to, import and export
 // of tree files, save on exit, read-only files and the end of the desktop session.
 #include "app/treeview/qt_view_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window opens and saves reads back as the same tree: open, edit, Ctrl+S, open again.
 #include "support/article_fixture.h"
 #include "tree/tree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find in notebook through the window: the panel, typing and options, jumping, replacing, the
 // read-only mode, the errors of patterns, a Windows-1252 notebook and a list longer than it
 // holds.

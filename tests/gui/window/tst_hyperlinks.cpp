@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hyperlinks in the window: following the link at the caret, copying a node's address and
 // inserting a link to a file.
 #include "support/article_fixture.h"

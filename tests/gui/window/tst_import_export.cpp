@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import, export and statistics commands of the main window: refusals, dialogs with their
 // proposed names and remembered directories, what is written, and failures.
 #include "support/article_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The I/O fault loop through the window: Save, Save as, Backup to and every export, run once per
 // write call they make with that call failing (a full disk, then an I/O error). Each run shows
 // the error, leaves the target byte for byte as it was with nothing beside it and no version of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's composition, menus and toolbars, view modes, the refresh tick, the Edit menu
 // mirror, fonts and colours, seen through TFormMain as the user meets it.
 #include "app/treeview/qt_view_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print commands: the article or its selection, a subtree's titles, a subtree with its
 // articles, the printer font and the printer set-up, printed to PDF files read back with poppler.
 #include "support/article_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash recovery: the copy written while the document is modified, its removal, and its offer
 // after a program that did not close normally.
 #include "app/treeview/qt_view_state.h"

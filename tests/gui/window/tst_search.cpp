@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search commands as the user meets them: the toolbar, the menus, the keys, the pane checks,
 // the history and the case toggle, and the results in the tree and the editor.
 #include "support/article_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shut-down of the main window: the start-up file, titles, the close question and
 // the close sequence.
 #include "app/text/path_names.h"

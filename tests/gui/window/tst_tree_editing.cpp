@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree editing commands through the main window: creating, deleting and renaming nodes,
 // titles from the clipboard and the clock, moves, drops, sorting, expanding and collapsing, the
 // tree's keys, read-only mode, and the view keeping its state through all of it.

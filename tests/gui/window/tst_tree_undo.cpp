@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the tree's steps through the main window: the keys in the tree, the captions
 // of the items and their Edit menu copies, the binding after a step, the saved state, and the
 // editor keeping its own Ctrl+Z.

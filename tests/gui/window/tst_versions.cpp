@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Earlier versions through the window: kept by Save and Save as while the option is checked,
 // listed by File > "Earlier &versions...", opened read-only and restored.
 #include "app/treeview/qt_view_state.h"
