@@ -38,24 +38,6 @@ using vornell::TTreeNode;
 
 namespace {
 
-QSettings Store()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
-        QStringLiteral("Vornell"));
-}
-
-QVariant StoredValue(const QString& key, const QString& name)
-{
-    return Store().value(TRegistry::GroupOf(key) + QLatin1Char('/') + name);
-}
-
-void StoreValue(const QString& key, const QString& name, const QVariant& value)
-{
-    QSettings settings = Store();
-    settings.setValue(TRegistry::GroupOf(key) + QLatin1Char('/') + name, value);
-    settings.sync();
-}
-
 // The window as the display server shows it: the server's pixels under X11; under Wayland no
 // client may read the screen, and the window draws itself.
 QImage Picture(QWidget& window)

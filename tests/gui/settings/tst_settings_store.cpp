@@ -16,24 +16,6 @@
 
 namespace {
 
-QSettings Store()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
-        QStringLiteral("Vornell"));
-}
-
-QVariant StoredValue(const QString& key, const QString& name)
-{
-    return Store().value(TRegistry::GroupOf(key) + QLatin1Char('/') + name);
-}
-
-void StoreValue(const QString& key, const QString& name, const QVariant& value)
-{
-    QSettings settings = Store();
-    settings.setValue(TRegistry::GroupOf(key) + QLatin1Char('/') + name, value);
-    settings.sync();
-}
-
 void StoreFont(const QString& key, const QString& face, int size)
 {
     StoreValue(key, "font_name", face);

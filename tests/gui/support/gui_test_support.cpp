@@ -113,3 +113,35 @@ bool TWindowFixture::Close()
 {
     return Window->close();
 }
+
+QString NestedOutline(const TFormMainUnderTest& window, const vornell::TTreeNode* parent)
+{
+    QStringList items;
+    const std::size_t count = parent ? parent->Count() : window.Nodes.TopCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const vornell::TTreeNode* node = parent ? parent->Child(i) : window.Nodes.TopNode(i);
+        QString item = QString::fromStdString(node->Text());
+        if (node->HasChildren())
+            item += QLatin1Char('(') + NestedOutline(window, node) + QLatin1Char(')');
+        items << item;
+    }
+    return items.join(QLatin1Char(','));
+}
+
+QSettings Store()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
+        QStringLiteral("Vornell"));
+}
+
+QVariant StoredValue(const QString& key, const QString& name)
+{
+    return Store().value(TRegistry::GroupOf(key) + QLatin1Char('/') + name);
+}
+
+void StoreValue(const QString& key, const QString& name, const QVariant& value)
+{
+    QSettings settings = Store();
+    settings.setValue(TRegistry::GroupOf(key) + QLatin1Char('/') + name, value);
+    settings.sync();
+}

@@ -7,11 +7,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -70,6 +72,15 @@ inline QByteArray Fixture(const QString& name)
 
 // Levels and titles of the nodes in document order, as "0 garden|1 Roses|2 Pruning|...".
 QString TreeOutline(const vornell::TTreeNodes& nodes);
+// The titles below parent (the top level for none) with their children in brackets, as
+// "notes(a(a1,a2),b)".
+QString NestedOutline(const TFormMainUnderTest& window, const vornell::TTreeNode* parent = nullptr);
+
+// The settings file as the program's store writes it, and one value in it by the store's key and
+// value name.
+QSettings Store();
+QVariant StoredValue(const QString& key, const QString& name);
+void StoreValue(const QString& key, const QString& name, const QVariant& value);
 
 // A main window as the entry routine makes it, with scripted dialogs. Start shows it and waits
 // until the deferred start-up has loaded its file.

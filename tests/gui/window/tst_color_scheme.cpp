@@ -13,13 +13,6 @@
 
 namespace {
 
-QVariant StoredValue(const QString& key, const QString& name)
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
-        QStringLiteral("Vornell"))
-        .value(TRegistry::GroupOf(key) + QLatin1Char('/') + name);
-}
-
 QColor PaneColor(const QWidget* pane, QPalette::ColorRole role)
 {
     return pane->palette().color(QPalette::Active, role);

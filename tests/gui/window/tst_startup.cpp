@@ -27,21 +27,6 @@ const QByteArray kBadLevel = "<qx-Vornell version 0.9>\r\n<node>\r\nTop\r\n0\r\n
                              "<end node> 5P9i0s8y19Z\r\n<node>\r\nChild\r\n2extra\r\n"
                              "<end node> 5P9i0s8y19Z\r\n";
 
-QVariant StoredValue(const QString& group, const QString& name)
-{
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
-        QStringLiteral("Vornell"));
-    return settings.value(TRegistry::GroupOf(group) + QLatin1Char('/') + name);
-}
-
-void Store(const QString& group, const QString& name, const QVariant& value)
-{
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KWZ"),
-        QStringLiteral("Vornell"));
-    settings.setValue(TRegistry::GroupOf(group) + QLatin1Char('/') + name, value);
-    settings.sync();
-}
-
 QString SelectedPath(TFormMainUnderTest& window)
 {
     return QString::fromStdString(window.Tree->GetNodePath(window.ViewState().Selected()));
@@ -152,8 +137,8 @@ private slots:
         QFETCH(QString, expectedFile);
         QFETCH(QString, expectedOutline);
         QFETCH(QString, expectedSelection);
-        Store(SettingsKey::FilesList, "LastFile", lastFile);
-        Store(SettingsKey::Tree, "SelectedNode", selectedNode);
+        StoreValue(SettingsKey::FilesList, "LastFile", lastFile);
+        StoreValue(SettingsKey::Tree, "SelectedNode", selectedNode);
         TWindowFixture fixture(parameters);
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
@@ -188,7 +173,7 @@ private slots:
         const QString damaged = WriteFile(Files.filePath("damaged.qxt"), bytes);
         const QString chosen = Files.filePath("rescued.qxt");
         QFile::remove(chosen);
-        Store(SettingsKey::FilesList, "LastFile", onCommandLine ? QString() : damaged);
+        StoreValue(SettingsKey::FilesList, "LastFile", onCommandLine ? QString() : damaged);
         TWindowFixture fixture(onCommandLine ? QStringList { damaged } : QStringList());
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
@@ -277,7 +262,7 @@ private slots:
     {
         QFETCH(bool, withDocument);
         QFETCH(QVariant, storedSelection);
-        Store(SettingsKey::Tree, "SelectedNode", 7);
+        StoreValue(SettingsKey::Tree, "SelectedNode", 7);
         const QString path = WriteFile(Files.filePath("close.qxt"), Fixture("garden.qxt"));
         TWindowFixture fixture(withDocument ? QStringList { path } : QStringList());
         QVERIFY(fixture.Start());
@@ -342,7 +327,7 @@ private slots:
     {
         QFETCH(bool, onCommandLine);
         const QString path = WriteFile(Files.filePath("loading.qxt"), Fixture("garden.qxt"));
-        Store(SettingsKey::FilesList, "LastFile", path);
+        StoreValue(SettingsKey::FilesList, "LastFile", path);
         TWindowFixture fixture(onCommandLine ? QStringList { path } : QStringList());
         TFormMainUnderTest& window = *fixture.Window;
         QObject::connect(

@@ -51,21 +51,6 @@ QByteArray Document(const QStringList& nodes)
 const QStringList kNotes = { "0 notes", "1 a", "2 a1", "2 a2", "1 b", "1 c", "2 c1" };
 const QString kNotesOutline = QStringLiteral("notes(a(a1,a2),b,c(c1))");
 
-// "notes(a(a1,a2),b)": titles with their children in brackets.
-QString Outline(const TFormMainUnderTest& window, const TTreeNode* parent = nullptr)
-{
-    QStringList items;
-    const std::size_t count = parent ? parent->Count() : window.Nodes.TopCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TTreeNode* node = parent ? parent->Child(i) : window.Nodes.TopNode(i);
-        QString item = QString::fromStdString(node->Text());
-        if (node->HasChildren())
-            item += QLatin1Char('(') + Outline(window, node) + QLatin1Char(')');
-        items << item;
-    }
-    return items.join(QLatin1Char(','));
-}
-
 // A tab's caption as it shows, an "&" marking the access key left out, as screen readers have it.
 QString ShownTabText(QTabBar& tabs)
 {
@@ -112,7 +97,7 @@ private slots:
         Shared->Dialogs.Answers.clear();
         Shared->Dialogs.Unscripted.clear();
         QGuiApplication::clipboard()->clear();
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         QVERIFY(!window.TreeModified);
     }
 
@@ -203,7 +188,7 @@ private slots:
         TFormMainUnderTest& window = Window();
         window.ViewState().Select(Node(selected));
         QTest::keyClick(window.VisualTree, Qt::Key(key), modifiers);
-        QCOMPARE(Outline(window), expected);
+        QCOMPARE(NestedOutline(window), expected);
         QCOMPARE(Shared->Dialogs.Seen, seen);
         TTreeNode* now = window.ViewState().Selected();
         QVERIFY(now);
@@ -260,7 +245,7 @@ private slots:
             QApplication::sendEvent(window.VisualTree, &press);
             QCoreApplication::sendPostedEvents(window.VisualTree, QEvent::KeyRelease);
         }
-        QCOMPARE(Outline(window), expected);
+        QCOMPARE(NestedOutline(window), expected);
         QCOMPARE(window.ViewState().Selected(), Node(selectedAfter));
     }
 
@@ -284,11 +269,11 @@ private slots:
         QCOMPARE(Shared->Dialogs.Confirmations.constLast().first, TDialogButtons::YesNo);
         QVERIFY(window.VisualTree->hasFocus());
         if (answer == TDialogAnswer::No) {
-            QCOMPARE(Outline(window), kNotesOutline);
+            QCOMPARE(NestedOutline(window), kNotesOutline);
             QVERIFY(window.ArticleModified);
             return;
         }
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2),c(c1))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a1,a2),c(c1))"));
         TTreeNode* c = Node("notes/c");
         QCOMPARE(window.ViewState().Selected(), c);
         QCOMPARE(window.ArticleNode, c);
@@ -329,7 +314,7 @@ private slots:
         window.Tree->ClearTree();
         window.TreeModified = false;
         Run(command);
-        QCOMPARE(Outline(window), QStringLiteral("<new file>"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("<new file>"));
         QCOMPARE(window.ViewState().Selected(), window.Nodes.GetFirstNode());
         QVERIFY(window.ViewState().IsEditing());
         QVERIFY(window.TreeModified);
@@ -343,7 +328,7 @@ private slots:
         window.ViewState().Select(c);
         QVERIFY(!window.ViewState().IsExpanded(c));
         window.PopupTreeAddNodeClick();
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2),b,c(c1,New subject))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a1,a2),b,c(c1,New subject))"));
         QVERIFY(window.ViewState().IsExpanded(c));
         QCOMPARE(window.ViewState().Selected(), c->GetLastChild());
         // The new node's empty article is shown, with b's pending edits stored into b.
@@ -354,8 +339,8 @@ private slots:
         window.InsertsiblingnodeafterClick();
         QCOMPARE(Shared->Stored(Node("notes/b")), QByteArray("new text of b\r\n"));
         QCOMPARE(window.Article->toPlainText(), QString());
-        QCOMPARE(
-            Outline(window), QStringLiteral("notes(a(a1,a2),b,New subject,c(c1,New subject))"));
+        QCOMPARE(NestedOutline(window),
+            QStringLiteral("notes(a(a1,a2),b,New subject,c(c1,New subject))"));
     }
 
     void renameInPlace()
@@ -369,7 +354,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
         QVERIFY(window.TreeModified);
         QCOMPARE(window.StatusText(), QStringLiteral("Changes are not saved   "));
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         editor->setText(QStringLiteral(" Bees "));
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!window.ViewState().IsEditing());
@@ -423,7 +408,7 @@ private slots:
         QCOMPARE(b->Text(), std::string("b"));
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!window.ViewState().IsEditing());
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2),bxy,c(c1))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a1,a2),bxy,c(c1))"));
         QCOMPARE(window.ViewState().Selected(), b);
     }
 
@@ -524,10 +509,10 @@ private slots:
             window.Tree->ClearTree();
         else
             window.ViewState().Select(selected.isEmpty() ? nullptr : Node(selected));
-        const QString before = Outline(window);
+        const QString before = NestedOutline(window);
         Run(command);
         QCOMPARE(Shared->Dialogs.Seen, QStringList { QStringLiteral("message: ") + message });
-        QCOMPARE(Outline(window), before);
+        QCOMPARE(NestedOutline(window), before);
         QVERIFY(!window.TreeModified);
     }
 
@@ -536,7 +521,7 @@ private slots:
         TFormMainUnderTest& window = Window();
         window.ViewState().Select(Node("notes/a"));
         window.Movesiblingsright1Click();
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2,b,c(c1)))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a1,a2,b,c(c1)))"));
         QVERIFY(window.TreeModified);
         QCOMPARE(window.ViewState().Selected(), Node("notes/a"));
         // The last of its siblings: nothing to move, nothing marked.
@@ -544,7 +529,7 @@ private slots:
         window.Movesiblingsright1Click();
         QVERIFY(!window.TreeModified);
         window.Moveallchildrenonelevelup1Click();
-        QCOMPARE(Outline(window), QStringLiteral("notes(a,a1,a2,b,c(c1))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a,a1,a2,b,c(c1))"));
         QVERIFY(window.TreeModified);
         window.TreeModified = false;
         window.Moveallchildrenonelevelup1Click();
@@ -651,7 +636,7 @@ private slots:
             if (!shiftSibling)
                 QCOMPARE(window.ViewState().IsExpanded(targetNode), targetWasOpen);
         }
-        QCOMPARE(Outline(window), expected);
+        QCOMPARE(NestedOutline(window), expected);
         QCOMPARE(window.ViewState().Selected(), Node(selectedAfter));
         // What is selected can be seen.
         QVERIFY(
@@ -704,7 +689,7 @@ private slots:
             window.Tree->AddChildNode(b, title, vornell::TTitleEdit::None);
         window.ViewState().Select(b);
         window.MenuSortSubtreeAlphabeticallyClick();
-        QCOMPARE(Outline(window),
+        QCOMPARE(NestedOutline(window),
             QString::fromUtf8("notes(a(a1,a2),b(alpha,Alpha,beta,Beta,b\xc3\xa9ta,Zulu),c(c1))"));
         QVERIFY(window.TreeModified);
         QVERIFY(Shared->StatusTexts.contains(QStringLiteral("Sorting one level of subtree  ")));
@@ -728,17 +713,17 @@ private slots:
         window.Tree->AddChildNode(nullptr, "second", vornell::TTitleEdit::None);
         window.Tree->AddChildNode(nullptr, "First", vornell::TTitleEdit::None);
         const QString unsorted = QStringLiteral("notes(a(a1,a2,a0),b,c(c1)),second,First");
-        QCOMPARE(Outline(window), unsorted);
+        QCOMPARE(NestedOutline(window), unsorted);
         Shared->Dialogs.Answers << TDialogAnswer::Cancel;
         window.MenuSortTotalTreeClick();
-        QCOMPARE(Outline(window), unsorted);
+        QCOMPARE(NestedOutline(window), unsorted);
         QVERIFY(!window.TreeModified);
         QCOMPARE(Shared->Dialogs.Confirmations.constLast().first, TDialogButtons::YesCancel);
 
         Shared->StatusTexts.clear();
         Shared->Dialogs.Answers << TDialogAnswer::Yes;
         window.MenuSortTotalTreeClick();
-        QCOMPARE(Outline(window), QStringLiteral("First,notes(a(a0,a1,a2),b,c(c1)),second"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("First,notes(a(a0,a1,a2),b,c(c1)),second"));
         QVERIFY(window.TreeModified);
         QCOMPARE(Shared->Dialogs.Seen,
             QStringList(
@@ -826,7 +811,7 @@ private slots:
         window.DeleteSelectedNode(TDeleteConfirm::Unasked);
         window.InsertsiblingnodeafterClick();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a1,a2,b),c,New subject)"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a1,a2,b),c,New subject)"));
         QCOMPARE(resets.count(), 0);
         QVERIFY(window.ViewState().IsExpanded(a));
         QCOMPARE(window.ViewState().Selected(), Node("notes/New subject"));
@@ -890,7 +875,7 @@ private slots:
                  "MenuSortSubtreeAlphabeticallyClick", "MenuSortTotalTreeClick",
                  "MenuTreeInsertDateClick", "PopupTreeEditClick" })
             Run(QString::fromLatin1(command));
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         QVERIFY(!window.TreeModified);
         QVERIFY(!window.ViewState().IsEditing());
         QCOMPARE(Shared->Dialogs.Seen, QStringList());

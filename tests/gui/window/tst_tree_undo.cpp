@@ -34,20 +34,6 @@ const QByteArray kNotes = "<qx-Vornell version 0.9>\r\n"
 const QString kNotesOutline = QStringLiteral("notes(a(a2,a1),b,c(c1))");
 const QString kUnsaved = QStringLiteral("Changes are not saved   ");
 
-QString Outline(const TFormMainUnderTest& window, const TTreeNode* parent = nullptr)
-{
-    QStringList items;
-    const std::size_t count = parent ? parent->Count() : window.Nodes.TopCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TTreeNode* node = parent ? parent->Child(i) : window.Nodes.TopNode(i);
-        QString item = QString::fromStdString(node->Text());
-        if (node->HasChildren())
-            item += QLatin1Char('(') + Outline(window, node) + QLatin1Char(')');
-        items << item;
-    }
-    return items.join(QLatin1Char(','));
-}
-
 enum class TStep { DeleteByKey, MoveByKey, DragAndDrop, RenameInPlace, SortByKey };
 
 } // namespace
@@ -89,7 +75,7 @@ private slots:
         Shared->Dialogs.Seen.clear();
         Shared->Dialogs.Answers.clear();
         Shared->Dialogs.Unscripted.clear();
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         QVERIFY(!window.TreeModified);
         CheckItems("&Undo", false, "&Redo", false);
     }
@@ -141,12 +127,12 @@ private slots:
         TTreeNode* subject = Node(selected);
         window.ViewState().Select(subject);
         Run(step);
-        QCOMPARE(Outline(window), after);
+        QCOMPARE(NestedOutline(window), after);
         QCOMPARE(window.ViewState().Selected(), Node(selectedAfter));
         CheckItems("&Undo " + name, true, "&Redo", false);
 
         QTest::keyClick(window.VisualTree, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         QCOMPARE(window.ViewState().Selected(), subject);
         QCOMPARE(window.TabsArticles->tabText(0), QString::fromStdString(subject->Text()));
         QCOMPARE(window.Article->toPlainText(),
@@ -157,13 +143,13 @@ private slots:
         CheckItems("&Undo", false, "&Redo " + name, true);
 
         QTest::keyClick(window.VisualTree, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(Outline(window), after);
+        QCOMPARE(NestedOutline(window), after);
         QCOMPARE(window.ViewState().Selected(), Node(selectedAfter));
         QVERIFY(window.TreeModified);
         QCOMPARE(window.StatusText(), kUnsaved);
         QTest::keyClick(window.VisualTree, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(window.VisualTree, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(Outline(window), after);
+        QCOMPARE(NestedOutline(window), after);
         QCOMPARE(Shared->Dialogs.Seen, QStringList());
     }
 
@@ -180,13 +166,13 @@ private slots:
         QVERIFY(window.Article->toPlainText() != QStringLiteral("article of b\n"));
         QTest::keyClick(window.Article, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window.Article->toPlainText(), QStringLiteral("article of b\n"));
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a2,a1),b)"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a2,a1),b)"));
         QCOMPARE(window.Item("PopupTreeUndo").text(), QStringLiteral("&Undo Delete node"));
         // Back in the tree, Ctrl+Z is the tree's again.
         window.VisualTree->setFocus();
         QTRY_VERIFY(window.Action("edit_PopupTreeUndo"));
         QTest::keyClick(window.VisualTree, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
     }
 
     void editsPendingInTheEditorAreStoredBeforeAStepIsUndone()
@@ -196,14 +182,14 @@ private slots:
         Shared->Dialogs.Answers << TDialogAnswer::Yes;
         window.PopupDeleteNodeClick();
         QCOMPARE(Shared->Dialogs.Seen, QStringList { QStringLiteral("confirm: Delete node: \rc") });
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a2,a1),b)"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a2,a1),b)"));
         Shared->ClickNode(Node("notes/b"));
         window.Article->setFocus();
         QTest::keyClicks(window.Article, QStringLiteral("new "));
         QVERIFY(window.ArticleModified);
         // Run from the tree's pop-up while the editor still holds the edits.
         window.PopupTreeUndoClick();
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         QCOMPARE(Shared->Stored(Node("notes/b")), QByteArray("new article of b\r\n"));
         // The edit is no step: undoing did not bring back the state of the file.
         QVERIFY(window.TreeModified);
@@ -224,7 +210,7 @@ private slots:
         // Redone, the document is the one just saved again.
         window.PopupTreeRedoClick();
         QVERIFY(!window.TreeModified);
-        QCOMPARE(Outline(window), QStringLiteral("notes(b,c(c1))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(b,c(c1))"));
 
         // Read-only mode allows neither.
         window.SetReadOnlyMode(true);
@@ -233,7 +219,7 @@ private slots:
         CheckItems("&Undo Delete node", true, "&Redo", false);
 
         window.MenuCloseClick();
-        QCOMPARE(Outline(window), QStringLiteral("<new file>"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("<new file>"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         CheckItems("&Undo", false, "&Redo", false);
         window.PopupTreeAddNodeClick();
@@ -255,10 +241,10 @@ private slots:
         };
         window.Nodes1Click();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(Outline(window), QStringLiteral("notes(a(a2,a1),b(one,two),c(c1))"));
+        QCOMPARE(NestedOutline(window), QStringLiteral("notes(a(a2,a1),b(one,two),c(c1))"));
         CheckItems("&Undo Import text files", true, "&Redo", false);
         window.PopupTreeUndoClick();
-        QCOMPARE(Outline(window), kNotesOutline);
+        QCOMPARE(NestedOutline(window), kNotesOutline);
         QCOMPARE(window.ViewState().Selected(), Node("notes/b"));
         QCOMPARE(window.Article->toPlainText(), QStringLiteral("article of b\n"));
     }
