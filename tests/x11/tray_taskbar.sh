@@ -4,7 +4,8 @@
 # trayer as the tray host. With "Show icon in System Tray" stored, the window is off the task bar
 # (_NET_WM_STATE_SKIP_TASKBAR) once it starts, after "&Keep on top" has made a new native window
 # and after a trip through the tray, from which a maximized window comes back maximized; with no
-# tray host it keeps its task bar button, minimized too.
+# tray host it keeps its task bar button, minimized too, and a window hidden in the tray comes back
+# when the tray host goes away.
 # Exits 77 (skipped) when a tool it needs is missing.
 #   tests/x11/tray_taskbar.sh VORNELL
 set -euo pipefail
@@ -109,7 +110,8 @@ stop_vornell
 
 trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 \
     >"$scratch/trayer.log" 2>&1 &
-pids+=($!)
+trayer_pid=$!
+pids+=("$trayer_pid")
 until_true 10 xdotool search --onlyvisible --class trayer || fail "trayer did not start"
 
 start_vornell
@@ -153,5 +155,15 @@ xdotool mousemove --window "$icon" 5 5 click 1
 until_true 5 map_state_is IsViewable || fail "the icon did not bring the window back"
 until_true 5 maximized || fail "not maximized after the tray: $(state)"
 has_state SKIP_TASKBAR || fail "on the task bar after the tray: $(state)"
+
+# The tray host goes away while the window is hidden in the tray: the window comes back, with
+# its task bar button, rather than stay out of reach.
+xdotool windowminimize "$window"
+until_true 5 map_state_is IsUnMapped || fail "not hidden in the tray"
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+until_true 5 map_state_is IsViewable || fail "the window stayed hidden when the tray went away"
+lacks_state SKIP_TASKBAR || fail "off the task bar with the tray gone: $(state)"
 stop_vornell
-echo "PASS: off the task bar only while the tray icon is shown, back from the tray as it was"
+echo "PASS: off the task bar only while the tray icon is shown, back from the tray as it was," \
+    "and back when the tray goes away"

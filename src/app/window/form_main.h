@@ -341,6 +341,9 @@ private:
     // Tray icon, window state, system information, About and input mode (form_main_shell.cpp)
     void TrayNotify(QSystemTrayIcon::ActivationReason reason);
     void RestoreFromTray();
+    // The tray host went away (a panel closed or crashed) and took the icon with it: a window
+    // hidden in the tray comes back, with its task bar button, rather than stay out of reach.
+    void NoticeTrayGone();
     void RestoreWindow();
     void MaximizeWindow();
     // Keeps the window off the task bar while the tray icon is shown, for the mapping under way

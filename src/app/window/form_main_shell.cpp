@@ -50,6 +50,15 @@ void TFormMain::TrayNotify(QSystemTrayIcon::ActivationReason reason)
     }
 }
 
+void TFormMain::NoticeTrayGone()
+{
+    if (!Tray || !Tray->Shown() || QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    Tray->HideIcon();
+    if (isHidden())
+        TrayNotify(QSystemTrayIcon::Trigger);
+}
+
 void TFormMain::RestoreFromTray()
 {
     // A maximized window minimized into the tray is minimized and maximized at once; it comes

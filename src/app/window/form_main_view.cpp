@@ -90,6 +90,7 @@ QString TFormMain::StatusText() const
 
 void TFormMain::TimerUITimer()
 {
+    NoticeTrayGone();
     if (isMinimized() || !Tree)
         return;
     // The toolbars' visibility is compared through their mirror items, not read back.
