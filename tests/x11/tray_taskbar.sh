@@ -149,8 +149,7 @@ wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 until_true 5 maximized || fail "not maximized: $(state)"
 xdotool windowminimize "$window"
 until_true 5 map_state_is IsUnMapped || fail "not hidden in the tray"
-# Past the double-click time: a second click within it is a double click, which restores nothing.
-sleep 0.5
+# Soon after the first click: the tray reports a double click, which restores as well.
 xdotool mousemove --window "$icon" 5 5 click 1
 until_true 5 map_state_is IsViewable || fail "the icon did not bring the window back"
 until_true 5 maximized || fail "not maximized after the tray: $(state)"

@@ -43,7 +43,8 @@ constexpr std::array<std::pair<const char*, Qt::InputMethodHints>, 9> kImeModes 
 void TFormMain::TrayNotify(QSystemTrayIcon::ActivationReason reason)
 {
     // The right button opens PopupMenuTray at the pointer: the tray shows its context menu.
-    if (reason == QSystemTrayIcon::Trigger) {
+    // Every release of the left button restores, the second of a quick pair (a double click) too.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
         RestoreFromTray();
         show();
         raise();

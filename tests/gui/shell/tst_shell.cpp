@@ -162,13 +162,18 @@ private slots:
     void aClickOnTheIconBringsTheWindowBackAsItWas_data()
     {
         QTest::addColumn<Qt::WindowState>("before");
-        QTest::newRow("normal") << Qt::WindowNoState;
-        QTest::newRow("maximized") << Qt::WindowMaximized;
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("click");
+        QTest::newRow("normal") << Qt::WindowNoState << QSystemTrayIcon::Trigger;
+        QTest::newRow("maximized") << Qt::WindowMaximized << QSystemTrayIcon::Trigger;
+        // Each release of the left button counts: a quick second click is a double click.
+        QTest::newRow("second click soon after the first")
+            << Qt::WindowNoState << QSystemTrayIcon::DoubleClick;
     }
 
     void aClickOnTheIconBringsTheWindowBackAsItWas()
     {
         QFETCH(Qt::WindowState, before);
+        QFETCH(QSystemTrayIcon::ActivationReason, click);
         TWindowFixture fixture;
         QVERIFY(fixture.Start());
         TFormMainUnderTest& window = *fixture.Window;
@@ -177,7 +182,7 @@ private slots:
         // Minimized into the tray, as with the icon shown: minimized and hidden.
         window.setWindowState(window.windowState() | Qt::WindowMinimized);
         window.hide();
-        emit window.Tray->Activated(QSystemTrayIcon::Trigger);
+        emit window.Tray->Activated(click);
         QVERIFY(window.isVisible());
         QTRY_COMPARE(window.windowState(), Qt::WindowStates(before));
     }
