@@ -32,25 +32,37 @@ QMessageBox::Icon BoxIcon(TDialogIcon icon)
     return QMessageBox::NoIcon;
 }
 
-std::optional<QStringList> RunFileDialog(QWidget* parent, const TFileDialogRequest& request,
-    QFileDialog::AcceptMode mode, bool several = false)
+std::optional<QStringList> RunFileDialog(
+    QWidget* parent, const TFileDialogRequest& request, TQtDialogs::TFileChoice choice)
 {
-    QFileDialog dialog(
-        parent, request.Title, request.Directory, TQtDialogs::QtFilter(request.Filter));
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-            : several                                  ? QFileDialog::ExistingFiles
-                                                       : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(request.DefaultExtension);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
-    if (!request.ProposedName.isEmpty())
-        dialog.selectFile(request.ProposedName);
+    QFileDialog dialog(parent);
+    TQtDialogs::SetUpFileDialog(dialog, request, choice);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles();
 }
 
 } // namespace
+
+void TQtDialogs::SetUpFileDialog(
+    QFileDialog& dialog, const TFileDialogRequest& request, TFileChoice choice)
+{
+    dialog.setWindowTitle(request.Title);
+    if (!request.Directory.isEmpty())
+        dialog.setDirectory(request.Directory);
+    dialog.setNameFilter(QtFilter(request.Filter));
+    const bool save = choice == TFileChoice::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save                      ? QFileDialog::AnyFile
+            : choice == TFileChoice::OpenSeveral ? QFileDialog::ExistingFiles
+                                                 : QFileDialog::ExistingFile);
+    // Only a name to save under gets the extension: a file to open is taken by the name typed,
+    // which on Linux often has no extension at all (a README would have become "README.txt").
+    dialog.setDefaultSuffix(save ? request.DefaultExtension : QString());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
+    if (!request.ProposedName.isEmpty())
+        dialog.selectFile(request.ProposedName);
+}
 
 QString TQtDialogs::QtFilter(const QString& filter)
 {
@@ -131,19 +143,19 @@ TDialogAnswer TQtDialogs::Confirm(const QString& text, TDialogButtons buttons, T
 
 std::optional<QString> TQtDialogs::OpenFileName(const TFileDialogRequest& request)
 {
-    if (auto chosen = RunFileDialog(Parent, request, QFileDialog::AcceptOpen))
+    if (auto chosen = RunFileDialog(Parent, request, TFileChoice::OpenOne))
         return chosen->constFirst();
     return std::nullopt;
 }
 
 std::optional<QStringList> TQtDialogs::OpenFileNames(const TFileDialogRequest& request)
 {
-    return RunFileDialog(Parent, request, QFileDialog::AcceptOpen, true);
+    return RunFileDialog(Parent, request, TFileChoice::OpenSeveral);
 }
 
 std::optional<QString> TQtDialogs::SaveFileName(const TFileDialogRequest& request)
 {
-    if (auto chosen = RunFileDialog(Parent, request, QFileDialog::AcceptSave))
+    if (auto chosen = RunFileDialog(Parent, request, TFileChoice::Save))
         return chosen->constFirst();
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include "app/platform/dialogs.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +32,10 @@ public:
     static QString QtFilter(const QString& filter);
     // "\r" as a line break.
     static QString Shown(const QString& text);
+    // A file dialog set up for request: to open one file, several, or to save.
+    enum class TFileChoice { OpenOne, OpenSeveral, Save };
+    static void SetUpFileDialog(
+        QFileDialog& dialog, const TFileDialogRequest& request, TFileChoice choice);
 
 private:
     QPointer<QWidget> Parent;

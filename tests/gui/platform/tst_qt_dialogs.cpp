@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real dialogs: the filters the file dialogs are built with.
+// The real dialogs: the filters and modes the file dialogs are built with.
 #include "app/platform/qt_dialogs.h"
 
+#include <QFileDialog>
 #include <QTest>
 
 class TestQtDialogs : public QObject
@@ -27,6 +28,42 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, expected);
         QCOMPARE(TQtDialogs::QtFilter(filter), expected);
+    }
+
+    // A name typed to open a file is taken as typed ("README" is not "README.txt"); a name to
+    // save under gets the extension.
+    void fileDialogModes_data()
+    {
+        QTest::addColumn<TQtDialogs::TFileChoice>("choice");
+        QTest::addColumn<QFileDialog::AcceptMode>("acceptMode");
+        QTest::addColumn<QFileDialog::FileMode>("fileMode");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("open one") << TQtDialogs::TFileChoice::OpenOne << QFileDialog::AcceptOpen
+                                  << QFileDialog::ExistingFile << QString();
+        QTest::newRow("open several")
+            << TQtDialogs::TFileChoice::OpenSeveral << QFileDialog::AcceptOpen
+            << QFileDialog::ExistingFiles << QString();
+        QTest::newRow("save") << TQtDialogs::TFileChoice::Save << QFileDialog::AcceptSave
+                              << QFileDialog::AnyFile << QString("txt");
+    }
+
+    void fileDialogModes()
+    {
+        QFETCH(TQtDialogs::TFileChoice, choice);
+        QFETCH(QFileDialog::AcceptMode, acceptMode);
+        QFETCH(QFileDialog::FileMode, fileMode);
+        QFETCH(QString, suffix);
+        TFileDialogRequest request;
+        request.Title = "Import article";
+        request.Filter = "Text files|*.txt|All files|*.*";
+        request.DefaultExtension = "txt";
+        QFileDialog dialog;
+        TQtDialogs::SetUpFileDialog(dialog, request, choice);
+        QCOMPARE(dialog.acceptMode(), acceptMode);
+        QCOMPARE(dialog.fileMode(), fileMode);
+        QCOMPARE(dialog.defaultSuffix(), suffix);
+        QCOMPARE(dialog.windowTitle(), QString("Import article"));
+        QCOMPARE(dialog.nameFilters(), QStringList({ "Text files (*.txt)", "All files (*)" }));
     }
 };
 
