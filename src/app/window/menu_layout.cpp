@@ -150,9 +150,6 @@ std::vector<TMenuEntry> FileMenu()
         TItem("MenuSaveAs", "Save &as").Click(&TFormMain::MenuSaveAsClick).ChangesDocument(),
         TItem("", "&Close").Click(&TFormMain::MenuCloseClick),
         TItem("MenuBackupTo", "&Backup to").Click(&TFormMain::MenuBackupToClick).ChangesDocument(),
-        TItem("MenuEarlierVersions", "Earlier &versions...")
-            .Key("Ctrl+Shift+V")
-            .Click(&TFormMain::MenuEarlierVersionsClick),
         TItem("MenuFileImport", "&Import")
             .ChangesDocument()
             .Sub({
@@ -200,6 +197,10 @@ std::vector<TMenuEntry> FileMenu()
             }),
         TItem("", "Printer set&up").Click(&TFormMain::Pr1Click),
         TItem("MenuExit", "E&xit").Click(&TFormMain::MenuExitClick),
+        // New items go after the ones the menu has always had.
+        TItem("MenuEarlierVersions", "Earlier &versions...")
+            .Key("Ctrl+Shift+V")
+            .Click(&TFormMain::MenuEarlierVersionsClick),
     };
 }
 
@@ -244,14 +245,15 @@ std::vector<TMenuEntry> SearchMenu()
             .Disabled(),
         TItem("EnterSearchWindow1", "&Enter Search Text")
             .Click(&TFormMain::EnterSearchWindow1Click),
-        TItem("MenuFindInNotebook", "Find in &notebook...")
-            .Key("Ctrl+Shift+G")
-            .Click(&TFormMain::MenuFindInNotebookClick),
         Separator(),
         TItem("", "Search &Mode").Sub(SearchModeItems()),
         TItem("MenuCaseSensitive", "&Case sensitive")
             .Click(&TFormMain::MenuCaseSensitiveClick)
             .Check(false),
+        // New items go after the ones the menu has always had.
+        TItem("MenuFindInNotebook", "Find in &notebook...")
+            .Key("Ctrl+Shift+G")
+            .Click(&TFormMain::MenuFindInNotebookClick),
     };
 }
 
