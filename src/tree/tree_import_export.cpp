@@ -44,8 +44,7 @@ void TTree::ImportCommaSeparated(const std::string& fileName, TTreeNode* parent)
     // document to.
     std::string text = ImportedText(std::move(bytes));
     text.resize(std::min(text.find('\x1a'), text.size()));
-    for (std::size_t nul = text.find('\0'); nul != text.npos; nul = text.find('\0', nul))
-        text[nul] = ' ';
+    std::replace(text.begin(), text.end(), '\0', ' ');
     TUndoStep step(UndoHistory, "Import comma separated file");
     TTreeNode* top = Nodes.AddChild(parent, TitleFromFileName(fileName, Encoding));
     UndoHistory.NoteInserted(top);

@@ -363,6 +363,9 @@ private:
     bool SaveFileAs(QString* triedName = nullptr);
     // Save: false when nothing was written (a Save as cancelled, a changed file kept).
     bool SaveDocument();
+    // The document is the file written: unmodified, the undo history's saved state, no recovery
+    // copy needed.
+    void NoteSaved(const vornell::TFileIdentity& written);
     void SetReadOnlyMode(bool readOnly);
     // Whether item may be enabled: read-only mode keeps the document commands disabled.
     bool ReadOnlyAllows(const QAction* item) const;

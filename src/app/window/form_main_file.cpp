@@ -175,10 +175,7 @@ bool TFormMain::SaveDocument()
     } else if (ConfirmSaveOverDisk()) {
         TBusyScope busy(*this, QStringLiteral("Saving file"));
         StorePendingArticle();
-        TakeDiskIdentity(SaveNotebook(CurrentFileName, versionError));
-        TreeModified = false;
-        Tree->History().MarkSaved();
-        DiscardRecoveryCopy();
+        NoteSaved(SaveNotebook(CurrentFileName, versionError));
         saved = true;
     }
     ShowModifiedState();
@@ -228,18 +225,23 @@ bool TFormMain::SaveFileAs(QString* triedName)
                 Nodes.SetText(root, EncodeTitle(baseName));
                 ViewState().Expand(root, false);
             }
-            TakeDiskIdentity(SaveNotebook(CurrentFileName, versionError));
+            NoteSaved(SaveNotebook(CurrentFileName, versionError));
             setWindowTitle(QStringLiteral("QX-Vornell:  ") + CurrentFileName);
             SetApplicationTitle(baseName + QStringLiteral(" - Vornell"));
             result = true;
-            TreeModified = false;
-            Tree->History().MarkSaved();
-            DiscardRecoveryCopy();
         }
     }
     ShowModifiedState();
     NoteUnkeptVersion(versionError);
     return result;
+}
+
+void TFormMain::NoteSaved(const vornell::TFileIdentity& written)
+{
+    TakeDiskIdentity(written);
+    TreeModified = false;
+    Tree->History().MarkSaved();
+    DiscardRecoveryCopy();
 }
 
 void TFormMain::MenuSaveAsClick()

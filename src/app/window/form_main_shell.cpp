@@ -53,11 +53,12 @@ void TFormMain::TrayNotify(QSystemTrayIcon::ActivationReason reason)
 
 void TFormMain::NoticeTrayGone()
 {
-    if (!Tray || !Tray->Shown() || QSystemTrayIcon::isSystemTrayAvailable())
+    // Asked only while the window is hidden in the tray, where it matters: the tray's presence is
+    // a question to the desktop, which the refresh tick need not put eight times a second.
+    if (!Tray || !Tray->Shown() || !isHidden() || QSystemTrayIcon::isSystemTrayAvailable())
         return;
     Tray->HideIcon();
-    if (isHidden())
-        TrayNotify(QSystemTrayIcon::Trigger);
+    TrayNotify(QSystemTrayIcon::Trigger);
 }
 
 void TFormMain::RestoreFromTray()
