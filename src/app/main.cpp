@@ -6,8 +6,10 @@
 #include "app/window/form_main.h"
 #include "settings/qx_registry.h"
 #include "shell/color_scheme.h"
+#include "shell/deferred_icon.h"
 #include "shell/vornell_tray.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ int main(int argc, char* argv[])
     int qtArgc = options.EndsOptions ? 1 : argc;
     TVornellApplication application(qtArgc, argv);
     SetUpApplication();
+    QApplication::setStyle(new TDeferredIconStyle(QApplication::style()->name()));
     // Lets the desktop match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kwz.vornell"));
     TFormMain::SetApplicationTitle(QStringLiteral("Vornell"));

@@ -11,6 +11,7 @@
 #include "app/window/busy_scope.h"
 #include "settings/qx_registry.h"
 #include "settings/registry_string_list.h"
+#include "shell/deferred_icon.h"
 #include "shell/program_statistics.h"
 #include "shell/vornell_tray.h"
 #include "shell/window_system.h"
@@ -203,11 +204,11 @@ void TFormMain::FormCreate()
     IgnoreErrors([this] {
         LoadImageResources();
         // The program's own icon in the sizes the icon theme installs; PNGs need no SVG plugin.
-        QIcon icon;
+        QList<TIconFile> files;
         for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
-            icon.addFile(QStringLiteral(":/vornell/%1.png").arg(size), QSize(size, size));
+            files.append({ QStringLiteral(":/vornell/%1.png").arg(size), QSize(size, size) });
+        const QIcon icon = DeferredFileIcon(std::move(files));
         QGuiApplication::setWindowIcon(icon);
-        setWindowIcon(icon);
     });
     IgnoreErrors([this] { ReadWindowSettings(); });
     if (!KeepOnTopAvailable()) {

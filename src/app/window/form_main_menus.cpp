@@ -4,6 +4,7 @@
 #include "app/treeview/visual_tree.h"
 #include "app/window/menu_layout.h"
 #include "shell/color_scheme.h"
+#include "shell/deferred_icon.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -111,11 +112,12 @@ QIcon FaceIcon(const TButtonFace& face)
             return QIcon::fromTheme(QLatin1String(name));
     // The bundled faces are symbolic: drawn light where the palette is dark. The 32 pixel images
     // serve screens scaled by 2.
-    QIcon icon;
+    QList<TIconFile> files;
     for (int size : { 16, 32 })
-        icon.addFile(QStringLiteral(":/icons/%1/%2.png").arg(size).arg(QLatin1String(face.Bundled)),
-            QSize(size, size));
-    return SymbolicIcon(icon);
+        files.append(
+            { QStringLiteral(":/icons/%1/%2.png").arg(size).arg(QLatin1String(face.Bundled)),
+                QSize(size, size) });
+    return SymbolicIcon(DeferredFileIcon(std::move(files)));
 }
 
 // A button that is a menu item keeps the item's caption; the face's text shows on the button only.

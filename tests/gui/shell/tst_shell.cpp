@@ -2,18 +2,24 @@
 // The tray and the window's state, the memory report, the About box and the input mode.
 #include "app/treeview/qt_view_state.h"
 #include "shell/about.h"
+#include "shell/deferred_icon.h"
 #include "shell/program_statistics.h"
 #include "shell/vornell_tray.h"
 #include "support/gui_test_support.h"
 #include "tree/tree.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <string>
 
 class TestShell : public TIsolatedSettingsTest
@@ -205,6 +211,54 @@ private slots:
         QVERIFY(window.isVisible());
         window.MenuKeepOnTopClick();
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // Handing the icon around makes nothing; the first use makes it once, and it draws as the
+    // icon it stands for.
+    void deferredIcon()
+    {
+        const QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString small = folder.filePath(QStringLiteral("16.png"));
+        const QString large = folder.filePath(QStringLiteral("32.png"));
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(small));
+        image = QImage(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(large));
+
+        int made = 0;
+        const QIcon icon = DeferredIcon([&made, large] {
+            ++made;
+            return QIcon(large);
+        });
+        QAction action;
+        action.setIcon(icon);
+        const QIcon copy = action.icon();
+        QCOMPARE(made, 0);
+        QCOMPARE(copy.pixmap(32).toImage(), QIcon(large).pixmap(32).toImage());
+        QVERIFY(!copy.isNull());
+        QCOMPARE(made, 1);
+
+        const QIcon files
+            = DeferredFileIcon({ { small, QSize(16, 16) }, { large, QSize(32, 32) } });
+        QCOMPARE(files.availableSizes(), QList<QSize>({ QSize(16, 16), QSize(32, 32) }));
+        QCOMPARE(files.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        QCOMPARE(files.pixmap(32).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    }
+
+    // The extension buttons' icons come deferred and look as the style's own; others are the
+    // style's as they are.
+    void deferredIconStyle()
+    {
+        const QString name = QApplication::style()->name();
+        TDeferredIconStyle style(name);
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
+        for (const QStyle::StandardPixmap icon : { QStyle::SP_ToolBarHorizontalExtensionButton,
+                 QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_MessageBoxWarning })
+            QCOMPARE(style.standardIcon(icon, nullptr, nullptr).pixmap(16).toImage(),
+                plain->standardIcon(icon).pixmap(16).toImage());
     }
 
     void inputModeChoice()
