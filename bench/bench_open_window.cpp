@@ -59,21 +59,6 @@ double TimeOpen(TFormMainUnderTest& window, const QString& path)
     return ms;
 }
 
-// Copies from to to and waits until the copy is on the disk. Writing over a file truncates it,
-// and ext4 then starts writing the new content out when it is closed; without the fsync that
-// write-out of the whole copy would still be running during the timed save and slow its fsync
-// (at 100k nodes by about 70 ms), a cost of this set-up and not of the window.
-void CopyToDisk(const std::string& from, const std::string& to)
-{
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        std::perror(to.c_str());
-        std::exit(1);
-    }
-    ::close(fd);
-}
-
 // A line of /proc/self/status such as VmRSS or VmHWM, in MiB.
 double StatusMiB(const std::string& name)
 {

@@ -7,7 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using TClock = std::chrono::steady_clock;
 
@@ -40,3 +46,18 @@ struct TRandom
     }
     std::uint32_t Below(std::uint32_t n) { return Next() % n; }
 };
+
+// Copies from to to and waits until the copy is on the disk. Writing over a file truncates it,
+// and ext4 then starts writing the new content out when it is closed; without the fsync that
+// write-out of the whole copy would still be running during the timed save and slow its fsync
+// (at 100k nodes by about 70 ms), a cost of this set-up and not of the window.
+inline void CopyToDisk(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+}

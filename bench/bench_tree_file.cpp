@@ -28,8 +28,8 @@ int main(int argc, char** argv)
     const std::string saved = file + ".bench-save.qxt";
     const std::string versioned = file + ".bench-versioned.qxt";
     const std::string versions = file + ".bench-versions";
-    std::filesystem::copy_file(file, saved, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(file, versioned, std::filesystem::copy_options::overwrite_existing);
+    CopyToDisk(file, saved);
+    CopyToDisk(file, versioned);
     std::vector<double> open, save, saveVersioned, clear;
     std::size_t count = 0;
     for (int round = 0; round < rounds; ++round) {
