@@ -229,6 +229,7 @@ void TFormMain::FormCreate()
     if (!StartupDone) {
         StartupDone = true;
         LoadSettings();
+        ShowWantedDockedToolbars();
         QCoreApplication::processEvents();
         TimerStartup->start();
     }

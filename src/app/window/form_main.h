@@ -682,6 +682,7 @@ private:
     void SortSelected(vornell::TSortDepth depth);
     void NoteToolbarHidden(TToolbarSwitch& toolbar);
     void PlaceFloatingToolbar(QToolBar* bar);
+    void ShowWantedDockedToolbars();
     void SetUpViewControls();
     // A font that stays as it is when the window's font changes.
     static QFont OwnFont(QFont font);

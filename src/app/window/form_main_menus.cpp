@@ -445,7 +445,7 @@ QToolBar* TFormMain::BuildToolbar(const TToolbarEntry& layout)
             if (!floating)
                 DockAtHome(bar);
         });
-    // Shown by the first refresh tick when its "&Toolbars" item is checked.
+    // Shown once the stored check marks are known: its "&Toolbars" item tells.
     bar->hide();
     if (layout.InitiallyFloating)
         SetToolbarFloating(bar, true);

@@ -169,6 +169,17 @@ void TFormMain::PlaceFloatingToolbar(QToolBar* bar)
     bar->move(place);
 }
 
+// The docked toolbars are shown as their items stand before the window is first shown, as the
+// toolbars of the window description are; the first tick then finds them so and only brings the
+// mirror items into line. Shown by that tick, they would move everything below them once the
+// notebook is on the screen. A floating toolbar is placed beside the window by the tick.
+void TFormMain::ShowWantedDockedToolbars()
+{
+    for (const TToolbarSwitch& toolbar : ToolbarSwitches)
+        if (!toolbar.Bar->isWindow())
+            toolbar.Bar->setVisible(toolbar.Wanted->isChecked());
+}
+
 void TFormMain::FitFloatingToolbars()
 {
     for (const TToolbarSwitch& toolbar : ToolbarSwitches)

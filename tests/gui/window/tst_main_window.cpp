@@ -428,40 +428,55 @@ private slots:
         QVERIFY(&window.Item("ToolbarButton971") != &window.Item("MenuSearchAgain"));
     }
 
-    void firstTickShowsCheckedToolbars_data()
+    // The docked toolbars stand as their stored items say from the first showing, so that none
+    // moves the panes once the notebook is shown; the first tick changes none of them, shows a
+    // floating one whose item is checked and brings the mirror items into line.
+    void toolbarsStandAsStoredFromTheFirstShowing_data()
     {
-        QTest::addColumn<QStringList>("switched");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("defaults") << QStringList()
-                                  << QStringList { "ToolbarFile", "ToolbarArticleEdit",
-                                         "ToolbarTreeEdit", "ToolbarView" };
+        QTest::addColumn<QStringList>("storedOff");
+        QTest::addColumn<QStringList>("storedOn");
+        QTest::addColumn<QStringList>("shownFirst");
+        QTest::addColumn<QStringList>("shownAfterTick");
+        const QStringList defaults { "ToolbarFile", "ToolbarArticleEdit", "ToolbarTreeEdit",
+            "ToolbarView" };
+        QTest::newRow("defaults") << QStringList() << QStringList() << defaults << defaults;
         QTest::newRow("File off, Search on")
-            << QStringList { "MenuToolbarFile", "MenuToolbarSearch" }
+            << QStringList { "filetoolbar_checked" } << QStringList { "searchtoolbar_checked" }
+            << QStringList { "ToolbarArticleEdit", "ToolbarTreeEdit", "ToolbarView" }
             << QStringList { "ToolbarArticleEdit", "ToolbarTreeEdit", "ToolbarView",
                    "ToolbarSearch" };
     }
 
-    void firstTickShowsCheckedToolbars()
+    void toolbarsStandAsStoredFromTheFirstShowing()
     {
-        QFETCH(QStringList, switched);
-        QFETCH(QStringList, expected);
+        QFETCH(QStringList, storedOff);
+        QFETCH(QStringList, storedOn);
+        QFETCH(QStringList, shownFirst);
+        QFETCH(QStringList, shownAfterTick);
+        for (const QString& name : storedOff)
+            StoreValue(SettingsKey::MenuItems, name, false);
+        for (const QString& name : storedOn)
+            StoreValue(SettingsKey::MenuItems, name, true);
         TWindowFixture fixture;
         TFormMainUnderTest& window = *fixture.Window;
-        for (const QString& item : switched)
-            window.Action(item.toStdString())->toggle();
         window.show();
         window.TimerUI->stop();
-        QCOMPARE(ShownToolbars(window), QStringList());
+        QCOMPARE(ShownToolbars(window), shownFirst);
 
         window.TimerUITimer();
-        QCOMPARE(ShownToolbars(window), expected);
+        QCOMPARE(ShownToolbars(window), shownAfterTick);
         // The mirror items now say what the tick applied.
         const QList<QAction*> mirrors = window.PopupToolbars->actions();
         for (qsizetype i = 0; i < kToolbarNames.size(); ++i)
-            QCOMPARE(mirrors[i]->isChecked(), expected.contains(kToolbarNames[i]));
+            QCOMPARE(mirrors[i]->isChecked(), shownAfterTick.contains(kToolbarNames[i]));
         const QString settled = ViewState(window);
         window.TimerUITimer();
         QCOMPARE(ViewState(window), settled);
+        // An item switched later takes effect at the next tick.
+        window.MenuToolbarView->toggle();
+        QVERIFY(!window.ToolbarView->isHidden());
+        window.TimerUITimer();
+        QVERIFY(window.ToolbarView->isHidden());
     }
 
     void closingToolbarUnchecksItsItem_data()
