@@ -165,9 +165,11 @@ startup() {
     median "$log/startup" startup
 }
 floor=$(startup "$bin/empty_window")
+texted=$(startup "$bin/empty_window" --text)
 started=$(startup "$bin/vornell" "$data/n100.qxt")
 row "n100 (100 nodes)" "start-up until idle" "$started" ms "empty window" "$floor" \
     "$(echo "1.3 * $floor + 100" | bc)" "1.3x empty window + 100 ms"
+row "n100" "start-up until idle" "$started" ms "window with a line of text" "$texted" "" ""
 
 tree_edit() {
     echo "== tree commands, $1 nodes" >&2
