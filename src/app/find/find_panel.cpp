@@ -180,6 +180,8 @@ TFindPanel::TFindPanel(
     Settle = new QTimer(this);
     Settle->setSingleShot(true);
     Settle->setInterval(kSettleMs);
+    // 150 ms, not anywhere within the 5 % a coarse timer may move it by.
+    Settle->setTimerType(Qt::PreciseTimer);
     connect(Settle, &QTimer::timeout, this, [this] { Host.RunCommand([this] { StartSearch(); }); });
     connect(FindText, &QComboBox::editTextChanged, this, &TFindPanel::Schedule);
     for (QCheckBox* box : { MatchCase, WholeWords, RegularExpression })
