@@ -39,6 +39,7 @@ int main(int argc, char* argv[])
     int qtArgc = options.EndsOptions ? 1 : argc;
     TVornellApplication application(qtArgc, argv);
     SetUpApplication();
+    // The same style, but the menu bar's icon is read when it is first drawn.
     QApplication::setStyle(new TDeferredIconStyle(QApplication::style()->name()));
     // Lets the desktop match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kwz.vornell"));
