@@ -270,6 +270,25 @@ void TTreeReader::NewBlock()
 
 namespace {
 
+// One block's masks of CRs, of LFs one position on and of endLine's first character two on:
+// the end line at the first candidate with no lone CR before it, or none with lone set at a lone
+// CR in the block.
+template <typename IsEndLine>
+const char* EndInBlock(const char* p, unsigned crs, unsigned lfs, unsigned starts,
+    const IsEndLine& isEndLine, bool& lone)
+{
+    const unsigned lones = crs & ~lfs;
+    for (unsigned candidates = crs & lfs & starts; candidates != 0; candidates &= candidates - 1) {
+        const int at = __builtin_ctz(candidates);
+        if ((lones & ((1u << at) - 1)) != 0)
+            break;
+        if (isEndLine(p + at + 2))
+            return p + at + 2;
+    }
+    lone = lones != 0;
+    return nullptr;
+}
+
 // The article scan of ReadLinesInPlace over whole blocks of positions from p on: every CR must
 // be followed by a LF, and a CR LF followed by endLine's first character may start endLine,
 // which isEndLine tells. Answers the end line found, or none with lone set at a lone CR before
@@ -289,19 +308,8 @@ const char* ScanBlocksSse2(
         const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 1), lf)));
         const auto starts
             = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p + 2), start)));
-        const unsigned lones = crs & ~lfs;
-        for (unsigned candidates = crs & lfs & starts; candidates != 0;
-             candidates &= candidates - 1) {
-            const int at = __builtin_ctz(candidates);
-            if ((lones & ((1u << at) - 1)) != 0)
-                break;
-            if (isEndLine(p + at + 2))
-                return p + at + 2;
-        }
-        if (lones != 0) {
-            lone = true;
-            return nullptr;
-        }
+        if (const char* found = EndInBlock(p, crs, lfs, starts, isEndLine, lone); found || lone)
+            return found;
     }
 #else
     (void)p;
@@ -332,19 +340,8 @@ __attribute__((target("avx2"))) const char* ScanBlocksAvx2(
         const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, lf)));
         const auto starts
             = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(after, start)));
-        const unsigned lones = crs & ~lfs;
-        for (unsigned candidates = crs & lfs & starts; candidates != 0;
-             candidates &= candidates - 1) {
-            const int at = __builtin_ctz(candidates);
-            if ((lones & ((1u << at) - 1)) != 0)
-                break;
-            if (isEndLine(p + at + 2))
-                return p + at + 2;
-        }
-        if (lones != 0) {
-            lone = true;
-            return nullptr;
-        }
+        if (const char* found = EndInBlock(p, crs, lfs, starts, isEndLine, lone); found || lone)
+            return found;
     }
     return nullptr;
 }
